@@ -1,5 +1,7 @@
 #include "icc/icc_bytes.h"
 
+#include "icc/icc_layout.h"
+
 #include "support/cfile.h"
 
 namespace vantrel {
@@ -13,23 +15,25 @@ bool IccBytes::Load(const std::string& path) {
 }
 
 bool V4ClutHeadMatches(const IccBytes& file, uint64_t head, int inputs, int grid) {
-    if (!file.Has(head, 20) || file.U8(head + 16) != 2) return false;
+    constexpr uint8_t kSixteenBit = 2;
+    if (!file.Has(head, icc::ClutHead::kValues) || file.U8(head + icc::ClutHead::kPrecision) != kSixteenBit) return false;
     for (int i = 0; i < inputs; ++i)
-        if (file.U8(head + static_cast<uint64_t>(i)) != grid) return false;
+        if (file.U8(head + icc::ClutHead::kGridPoints + static_cast<uint64_t>(i)) != grid) return false;
     return true;
 }
 
 int64_t FindXyzData(const IccBytes& file, const char* signature) {
-    if (!file.Has(0, 132)) return -1;
-    const uint64_t count = file.U32(128);
+    if (!file.Has(0, icc::Header::kSize)) return -1;
+    const uint64_t count = file.U32(icc::Header::kTagCount);
     for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t record = 132 + 12 * i;
-        if (!file.Has(record, 12)) return -1;
-        if (file.Signature(record) != signature) continue;
-        const uint64_t offset = file.U32(record + 4);
-        const std::string type = file.Signature(offset);
-        if (file.U32(record + 8) < 20 || !file.Has(offset, 20) || (type != "XYZ " && type != " ZYX")) return -1;
-        return static_cast<int64_t>(offset + 8);
+        const uint64_t record = icc::TagRecord::At(i);
+        if (!file.Has(record, icc::TagRecord::kSize)) return -1;
+        if (file.Signature(record + icc::TagRecord::kSignature) != signature) continue;
+        const uint64_t offset = file.U32(record + icc::TagRecord::kOffset);
+        if (file.U32(record + icc::TagRecord::kDataSize) < icc::XyzNumber::kSize ||
+            !file.Has(offset, icc::XyzNumber::kSize) || !icc::IsXyzType(file.Signature(offset)))
+            return -1;
+        return static_cast<int64_t>(offset + icc::XyzNumber::kValues);
     }
     return -1;
 }
