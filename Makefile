@@ -1,6 +1,7 @@
 # make test    - install what is missing (as root), build, run every test in a normal
-#                and in an AddressSanitizer + UndefinedBehaviorSanitizer build, and the
-#                Windows DLL's checks (its export table, and its test host under Wine)
+#                and in an AddressSanitizer + UndefinedBehaviorSanitizer build, the threads
+#                test built with ThreadSanitizer, and the Windows DLL's checks (its export
+#                table, and its test host under Wine)
 # make windows - the same set-up, then build-win32/vantrel.dll for 32-bit Windows (MinGW-w64)
 # make demo    - the simulated proof loop through the vantrel command, with only what it needs
 #                (compiler, CMake, Argyll, the FOGRA data): three passes of judging and
@@ -10,11 +11,12 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
+TSAN_BUILD := build-tsan
 WIN_BUILD := build-win32
 DEMO_BUILD := build-demo
 FIXTURES := $(CURDIR)/$(BUILD)/fixtures
 
-.PHONY: all deps deps-demo build build-asan windows windows-if-possible test demo bench clean
+.PHONY: all deps deps-demo build build-asan build-tsan windows windows-if-possible test demo bench clean
 
 all: build
 
@@ -34,6 +36,12 @@ build-asan: deps
 	    -DVANTREL_FIXTURE_DIR=$(FIXTURES)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# Only the threads test and the library it loads are built with ThreadSanitizer.
+build-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE_THREAD=ON -DVANTREL_BENCH=OFF \
+	    -DVANTREL_FIXTURE_DIR=$(FIXTURES)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target vantrel_threads_tests
+
 windows: deps
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN_BUILD) -j $(JOBS)
@@ -46,11 +54,12 @@ windows-if-possible: deps
 	    echo "SKIPPING the Windows build: no i686-w64-mingw32-g++ (make test as root installs it)"; \
 	fi
 
-test: build build-asan windows-if-possible
+test: build build-asan build-tsan windows-if-possible
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@grep -h '^SKIPPED:' $(BUILD)/Testing/Temporary/LastTest.log || true
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/vantrel_threads_tests
 
 # The demo builds the command alone (no tests, no benchmarks) in a folder of its own. Until
 # optimize2 is in the library the loop stops after its first pass and the demo says so, then
@@ -71,4 +80,4 @@ bench: build
 	$(BUILD)/vantrel_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(DEMO_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(DEMO_BUILD)
