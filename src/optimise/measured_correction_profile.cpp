@@ -12,13 +12,11 @@
 #include "optimise/node_accumulator.h"
 #include "optimise/sample_weight.h"
 #include "optimise/sparse_smoothing.h"
-#include "optimise/white_correction.h"
 
 namespace vantrel {
 namespace {
 
 constexpr int kMaxGrid = 100;
-constexpr int kPaperWeight = 100;
 // Locations this close to a node (grid units) are on it; errors and white differences below
 // this (ΔE) are met.
 constexpr double kOnNode = 0.1;
@@ -28,11 +26,6 @@ constexpr double kLargeError = 12.0;
 constexpr double kStep[2][2][2] = {{{1.5, 0.75}, {1.0, 0.5}}, {{1.0, 0.6}, {0.75, 0.4}}};
 constexpr double kSmallestSum = 0.1;
 constexpr const char* kOptimizingText = "Optimizing ...";
-
-int NodeIndex(double field, int grid) {
-    const int index = static_cast<int>(field);
-    return index < 0 ? 0 : (index >= grid ? grid - 1 : index);
-}
 
 }  // namespace
 
@@ -63,67 +56,29 @@ int CIterativtoolDlg::OptimizeOutprof() {
     const bool cellMode = m_OptFlagA != 0;
     const int dense = m_OptFlagB ? 0 : 1;
     const bool gamutKnown = m_GamutComputed && m_Paperprof && m_Paperprof->HoldsTables();
-
-    CornerWeights weights{};
-    for (int p = 0; p < patches; ++p) {
-        if (Progress(kOptimizingText, counter++, steps) != 0) return 0;
-        double x[7];
-        PatchDevice(*this, columns, p, x);
+    const PatchPass pass{{table, cellMode, kOnNode, gamutKnown, locateByReference, dW > kMet}, columns, patches, kMet,
+                         false};
+    const auto weightOf = [&](const double* x) {
         double tone[7];
         for (int c = 0; c < 7; ++c) tone[c] = x[c];
         if (columns.device == It8Kind::kRgb) {
             // RGB weighs like the ink it takes: none at 255, full at 0.
             for (int c = 0; c < 7; ++c) tone[c] = c < 3 ? (255.0 - x[c]) / kPercentToDevice : 100.0;
         }
-        const int w = SampleWeight(tone, m_Params.data());
-        if (w == 0) continue;
-
-        Lab measured = PatchLab(*m_MeasIT8, p, columns.measuredFromXyz);
-        Lab wanted = w == kPaperWeight ? m_RefWhite : PatchLab(*m_ReferenceIT8, p, columns.referenceFromXyz);
-        wanted = ReachableTarget(*this, *m_Paperprof, gamutKnown, wanted, measured);
-
-        const Lab location = locateByReference ? PredictedScaledLab(*m_Refprof, columns, x)
-                                               : Lab{wanted.L * kLightnessScale, wanted.a, wanted.b};
-        double where[CProfil::kEvalSize] = {location.L, location.a, location.b};
-        const double g = cellMode ? LocateCell(table, where, 1, weights) : LocateNearestNode(table, where, 1);
-        const int i0 = NodeIndex(where[0], n), j0 = NodeIndex(where[1], n), k0 = NodeIndex(where[2], n);
-        const bool toNode = g <= kOnNode || !cellMode;
-
-        if (dW > kMet) measured = WhiteCorrection(table, measured, m_MeasWhite, m_RefWhite, table.m_Precision[1]);
-        const double e = DeltaE(measured, wanted);
-
-        if (e < kMet) {
-            if (toNode) {
-                if (g < 1.0) acc.At(i0, j0, k0).weight += w;
-            } else {
-                ForEachCellCorner(n, i0, j0, k0, weights.data(), [&](int i, int j, int k, double omega) {
-                    if (omega > 0.0) acc.At(i, j, k).weight += w;
-                });
-            }
-            continue;
+        return SampleWeight(tone, m_Params.data());
+    };
+    const auto correct = [&](const double*, int w, const LocatedPatch& at, const CornerWeights& weights) {
+        const Lab reflected = ReflectLab(at.measured, at.wanted);
+        const double delta[3] = {(reflected.L - at.wanted.L) * kLightnessScale, reflected.a - at.wanted.a,
+                                 reflected.b - at.wanted.b};
+        const int large = at.error >= kLargeError ? 1 : 0;
+        if (!at.toNode) {
+            acc.SpreadOverCell(at.i0, at.j0, at.k0, weights.data(), 3, delta, kStep[1][dense][large], w);
+        } else if (at.g < 1.0) {
+            acc.AddToNode(at.i0, at.j0, at.k0, 3, delta, (1 - at.g) * kStep[0][dense][large], w);
         }
-
-        const Lab reflected = ReflectLab(measured, wanted);
-        const double delta[3] = {(reflected.L - wanted.L) * kLightnessScale, reflected.a - wanted.a,
-                                 reflected.b - wanted.b};
-        const int large = e >= kLargeError ? 1 : 0;
-        if (toNode) {
-            if (g < 1.0) {
-                const double k = kStep[0][dense][large];
-                NodeAccumulator& a = acc.At(i0, j0, k0);
-                a.weight += w;
-                for (int c = 0; c < 3; ++c) a.sum[c] += (1 - g) * delta[c] * k * w;
-            }
-        } else {
-            const double k = kStep[1][dense][large];
-            ForEachCellCorner(n, i0, j0, k0, weights.data(), [&](int i, int j, int kk, double omega) {
-                if (!(omega > 0.0)) return;
-                NodeAccumulator& a = acc.At(i, j, kk);
-                a.weight += w;
-                for (int c = 0; c < 3; ++c) a.sum[c] += delta[c] * k * omega * w;
-            });
-        }
-    }
+    };
+    if (!ForEachPatchToCorrect(*this, pass, acc, counter, steps, weightOf, correct)) return 0;
 
     for (int i = 0; i < n; ++i) {
         if (Progress(kOptimizingText, counter++, steps) != 0) return 0;

@@ -15,7 +15,6 @@
 #include "optimise/measured_patches.h"
 #include "optimise/node_accumulator.h"
 #include "optimise/sample_weight.h"
-#include "optimise/white_correction.h"
 
 namespace vantrel {
 namespace {
@@ -47,11 +46,6 @@ std::string FilePart(const std::string& path) {
     std::string part = slash == std::string::npos ? path : path.substr(slash + 1);
     std::transform(part.begin(), part.end(), part.begin(), [](unsigned char c) { return std::tolower(c); });
     return part;
-}
-
-int NodeIndex(double field, int grid) {
-    const int index = static_cast<int>(field);
-    return index < 0 ? 0 : (index >= grid ? grid - 1 : index);
 }
 
 double Held(double v) { return Clamp(v, 0.0, 255.0); }
@@ -86,62 +80,31 @@ int CIterativtoolDlg::OptimizeFromMeasurement() {
     const bool cellMode = m_OptFlagA != 0;
     const double nodeStep = m_OptFlagB ? kNodeStep : kNodeStepDense;
     const bool gamutKnown = m_GamutComputed && !sameProfile;
-
-    CornerWeights weights{};
-    for (int p = 0; p < patches; ++p) {
-        if (Progress(kOptimizingText, counter++, steps) != 0) return 0;
-        double x[7];
-        PatchDevice(*this, columns, p, x);
-        const int w = SampleWeight(x, m_Params.data());
-        if (w == 0) continue;
-
-        Lab measured = PatchLab(*m_MeasIT8, p, columns.measuredFromXyz);
-        Lab wanted = w == kPaperWeight ? m_RefWhite : PatchLab(*m_ReferenceIT8, p, columns.referenceFromXyz);
-        wanted = ReachableTarget(*this, paper, gamutKnown, wanted, measured);
-
-        const Lab location = locateByReference ? PredictedScaledLab(*m_Refprof, columns, x)
-                                               : Lab{wanted.L * kLightnessScale, wanted.a, wanted.b};
-        double where[CProfil::kEvalSize] = {location.L, location.a, location.b};
-        const double g = cellMode ? LocateCell(paper, where, 1, weights) : LocateNearestNode(paper, where, 1);
-        const int i0 = NodeIndex(where[0], n), j0 = NodeIndex(where[1], n), k0 = NodeIndex(where[2], n);
-        const bool toNode = g <= kOnNode || !cellMode;
-
-        if (dW > kMet) measured = WhiteCorrection(paper, measured, m_MeasWhite, m_RefWhite, paper.m_Precision[1]);
-        const double e = DeltaE(measured, wanted);
-
-        if (e < kMet) {
-            // A patch that is already right damps the corrections other patches bring here.
-            if (toNode) {
-                if (g < 1.0) acc.At(i0, j0, k0).weight += w;
-            } else {
-                ForEachCellCorner(n, i0, j0, k0, weights.data(), [&](int i, int j, int k, double omega) {
-                    if (omega > 0.0) acc.At(i, j, k).weight += w * omega;
-                });
-            }
-            continue;
-        }
-
-        double d[CProfil::kEvalSize] = {location.L, location.a, location.b};
+    const PatchPass pass{{paper, cellMode, kOnNode, gamutKnown, locateByReference, dW > kMet}, columns, patches, kMet,
+                         true};
+    const auto weightOf = [&](const double* x) { return SampleWeight(x, m_Params.data()); };
+    const auto correct = [&](const double*, int w, const LocatedPatch& at, const CornerWeights& weights) {
+        double d[CProfil::kEvalSize] = {at.location.L, at.location.a, at.location.b};
         LabToCmyk(paper, d);
 
         if (w == kPaperWeight && m_OptimizeOption == 1) {
-            if (g > kOnNode && cellMode) {
-                ForEachCellCorner(n, i0, j0, k0, weights.data(), [&](int i, int j, int k, double omega) {
+            if (at.g > kOnNode && cellMode) {
+                ForEachCellCorner(n, at.i0, at.j0, at.k0, weights.data(), [&](int i, int j, int k, double omega) {
                     if (!(omega > 0.0)) return;
                     NodeAccumulator& a = acc.At(i, j, k);
                     a.weight += w;
                     for (int c = 0; c < 4; ++c) a.sum[c] -= kPaperCornerPush * w * d[c];
                 });
             }
-            NodeAccumulator& a = acc.At(i0, j0, k0);
+            NodeAccumulator& a = acc.At(at.i0, at.j0, at.k0);
             for (int c = 0; c < 4; ++c) a.sum[c] = -kPaperNodePush * w * d[c];
             a.weight = w;
-            continue;
+            return;
         }
 
         double reflected[4], throughLab[4], delta[4];
-        ReflectInDevice(paper, wanted, measured, reflected);
-        ReflectInLab(paper, wanted, measured, throughLab);
+        ReflectInDevice(paper, at.wanted, at.measured, reflected);
+        ReflectInLab(paper, at.wanted, at.measured, throughLab);
         double v[4];
         bool clamped = false;
         for (int c = 0; c < 4; ++c) {
@@ -154,24 +117,16 @@ int CIterativtoolDlg::OptimizeFromMeasurement() {
         }
         for (int c = 0; c < 4; ++c) delta[c] = v[c] - d[c];
 
-        if (toNode) {
-            if (g < 1.0) {
-                NodeAccumulator& a = acc.At(i0, j0, k0);
-                for (int c = 0; c < 4; ++c) a.sum[c] += (1 - g) * w * delta[c] * nodeStep;
-                a.weight += w;
-            }
+        if (at.toNode) {
+            if (at.g < 1.0) acc.AddToNode(at.i0, at.j0, at.k0, 4, delta, (1 - at.g) * nodeStep, w);
         } else {
-            const bool large = e >= kLargeError || columns.device == It8Kind::kMultiChannel;
+            const bool large = at.error >= kLargeError || columns.device == It8Kind::kMultiChannel;
             const double k = m_OptFlagB ? (large ? kCornerStepLarge : kCornerStep)
                                         : (large ? kCornerStepLargeDense : kCornerStepDense);
-            ForEachCellCorner(n, i0, j0, k0, weights.data(), [&](int i, int j, int kk, double omega) {
-                if (!(omega > 0.0)) return;
-                NodeAccumulator& a = acc.At(i, j, kk);
-                a.weight += w;
-                for (int c = 0; c < 4; ++c) a.sum[c] += delta[c] * k * omega * w;
-            });
+            acc.SpreadOverCell(at.i0, at.j0, at.k0, weights.data(), 4, delta, k, w);
         }
-    }
+    };
+    if (!ForEachPatchToCorrect(*this, pass, acc, counter, steps, weightOf, correct)) return 0;
 
     for (int i = 0; i < n; ++i) {
         if (Progress(kOptimizingText, counter++, steps) != 0) return 0;

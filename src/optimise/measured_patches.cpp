@@ -7,12 +7,20 @@
 #include "eval/gamut_record.h"
 #include "eval/pcs_encoding.h"
 #include "interface/tool_object.h"
+#include "optimise/node_accumulator.h"
+#include "optimise/white_correction.h"
 
 namespace vantrel {
 namespace {
 
+constexpr int kPaperWeight = 100;
 
 bool Named(const std::string& name) { return !name.empty() && name != kNoFileSelected; }
+
+int NodeIndex(double field, int grid) {
+    const int index = static_cast<int>(field);
+    return index < 0 ? 0 : (index >= grid ? grid - 1 : index);
+}
 
 }  // namespace
 
@@ -69,6 +77,54 @@ Lab ReachableTarget(const CIterativtoolDlg& tool, CProfil& paper, bool gamutKnow
     if (!gamutKnown || IsInGamut(tool.m_Gamut, wanted.L, wanted.a, wanted.b)) return wanted;
     const Lab reproduced = ReproducedLab(paper, wanted.L, wanted.a, wanted.b);
     return DeltaE(measured, wanted) <= DeltaE(reproduced, wanted) ? measured : reproduced;
+}
+
+LocatedPatch LocatePatch(CIterativtoolDlg& tool, const PatchLocating& how, const PatchColumns& columns, int patch,
+                         const double x[7], int weight, CornerWeights& weights) {
+    LocatedPatch p;
+    p.measured = tool.PatchLab(*tool.m_MeasIT8, patch, columns.measuredFromXyz);
+    // The paper patch asks for the reference's white, not its own measurement.
+    const Lab wanted = weight == kPaperWeight ? tool.m_RefWhite
+                                              : tool.PatchLab(*tool.m_ReferenceIT8, patch, columns.referenceFromXyz);
+    p.wanted = ReachableTarget(tool, *tool.m_Paperprof, how.gamutKnown, wanted, p.measured);
+    p.location = how.locateByReference ? PredictedScaledLab(*tool.m_Refprof, columns, x)
+                                       : Lab{p.wanted.L * kLightnessScale, p.wanted.a, p.wanted.b};
+
+    double where[CProfil::kEvalSize] = {p.location.L, p.location.a, p.location.b};
+    p.g = how.cellMode ? LocateCell(how.table, where, 1, weights) : LocateNearestNode(how.table, where, 1);
+    const int n = how.table.m_Lut[1].gridPoints;
+    p.i0 = NodeIndex(where[0], n);
+    p.j0 = NodeIndex(where[1], n);
+    p.k0 = NodeIndex(where[2], n);
+    p.toNode = p.g <= how.onNode || !how.cellMode;
+
+    if (how.carryWhite)
+        p.measured = WhiteCorrection(how.table, p.measured, tool.m_MeasWhite, tool.m_RefWhite, how.table.m_Precision[1]);
+    p.error = DeltaE(p.measured, p.wanted);
+    return p;
+}
+
+bool ForEachPatchToCorrect(
+    CIterativtoolDlg& tool, const PatchPass& pass, NodeAccumulators& acc, int& counter, int steps,
+    const std::function<int(const double* x)>& weightOf,
+    const std::function<void(const double* x, int w, const LocatedPatch& at, const CornerWeights& weights)>& correct) {
+    CornerWeights weights{};
+    for (int p = 0; p < pass.patches; ++p) {
+        if (tool.Progress("Optimizing ...", counter++, steps) != 0) return false;
+        double x[7];
+        PatchDevice(tool, pass.columns, p, x);
+        const int w = weightOf(x);
+        if (w == 0) continue;
+        const LocatedPatch at = LocatePatch(tool, pass.how, pass.columns, p, x, w, weights);
+        if (at.error >= pass.met) {
+            correct(x, w, at, weights);
+        } else if (!at.toNode) {
+            acc.SpreadWeightOverCell(at.i0, at.j0, at.k0, weights.data(), w, pass.metByCornerWeight);
+        } else if (at.g < 1.0) {
+            acc.At(at.i0, at.j0, at.k0).weight += w;
+        }
+    }
+    return true;
 }
 
 }  // namespace vantrel

@@ -27,4 +27,27 @@ void NodeAccumulators::Free() {
     grid_ = 0;
 }
 
+void NodeAccumulators::AddToNode(int i, int j, int k, int channels, const double* delta, double step, double w) {
+    NodeAccumulator& a = At(i, j, k);
+    a.weight += w;
+    for (int c = 0; c < channels; ++c) a.sum[c] += delta[c] * step * w;
+}
+
+void NodeAccumulators::SpreadWeightOverCell(int i0, int j0, int k0, const double* cornerWeights, double w,
+                                            bool byCornerWeight) {
+    ForEachCellCorner(grid_, i0, j0, k0, cornerWeights, [&](int i, int j, int k, double omega) {
+        if (omega > 0.0) At(i, j, k).weight += byCornerWeight ? w * omega : w;
+    });
+}
+
+void NodeAccumulators::SpreadOverCell(int i0, int j0, int k0, const double* cornerWeights, int channels,
+                                      const double* delta, double step, double w) {
+    ForEachCellCorner(grid_, i0, j0, k0, cornerWeights, [&](int i, int j, int k, double omega) {
+        if (!(omega > 0.0)) return;
+        NodeAccumulator& a = At(i, j, k);
+        a.weight += w;
+        for (int c = 0; c < channels; ++c) a.sum[c] += delta[c] * step * omega * w;
+    });
+}
+
 }  // namespace vantrel

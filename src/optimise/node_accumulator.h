@@ -35,6 +35,16 @@ public:
     NodeAccumulator& At(int i, int j, int k) { return nodes_[Index(i, j, k)]; }
     const NodeAccumulator& At(int i, int j, int k) const { return nodes_[Index(i, j, k)]; }
 
+    // A sample of weight w moves node (i, j, k) by step x delta on `channels` channels.
+    void AddToNode(int i, int j, int k, int channels, const double* delta, double step, double w);
+    // A sample of weight w inside the cell whose lower corner is (i0, j0, k0) moves each corner
+    // of positive weight (as LocateCell gives them) by step x its weight x delta.
+    // A sample that needs no correction adds only its weight to each corner of positive weight:
+    // w itself, or w x the corner's weight when `byCornerWeight`.
+    void SpreadWeightOverCell(int i0, int j0, int k0, const double* cornerWeights, double w, bool byCornerWeight);
+    void SpreadOverCell(int i0, int j0, int k0, const double* cornerWeights, int channels, const double* delta,
+                        double step, double w);
+
 private:
     std::size_t Index(int i, int j, int k) const {
         const std::size_t g = static_cast<std::size_t>(grid_);
