@@ -15,7 +15,7 @@ const char* const kVantrelExportNames[VANTREL_EXPORT_COUNT] = {VANTREL_EXPORTS(V
  * or a step that prepares the work folder. */
 #define VANTREL_CALL_ID(name) CALL_##name,
 enum { VANTREL_EXPORTS(VANTREL_CALL_ID) COPY, WRITE, NO_HANDLE = 0x100 };
-/* The path arguments of each export, in ordinal order. */
+/* How many file or folder names each export takes, in ordinal order. */
 static const int kPathArgs[VANTREL_EXPORT_COUNT] = {1, 0, 1, 1, 3, 1, 4, 1, 1, 4, 1, 2, 1, 3};
 
 #define UNTOUCHED (-777)
@@ -42,9 +42,9 @@ static const int kCmyk[] = {0,   0,   0,   0,   100, 0,   0,   0,   0,  100, 0, 
 static const int kRgb[] = {0,   0,   0,   255, 255, 255, 255, 0,   0,   0,   255, 0,   0,   0,   255,
                            128, 128, 128, 255, 255, 0,   0,   255, 255, 255, 0,   255, 200, 100, 50};
 /* CMYK and the three extra inks in percent: paper, solids, mixes. */
-static const int kSeven[] = {0,  0,  0, 0,  0,   0,  0, 100, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  100, 0, 0,
-                             0,  0,  0, 0,  0,   100, 0, 0,   0, 0, 0, 0, 0, 100, 50, 50, 50, 50, 0, 0, 0,
-                             20, 0,  0, 10, 60,  30, 0, 0,   40, 0, 0, 0, 0, 80};
+static const int kSeven[] = {0, 0, 0, 0, 0, 0, 0,  100, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 100, 0, 0,
+                             0, 0, 0, 0, 0, 100, 0,  0, 0, 0, 0, 0, 0, 100,  50, 50, 50, 50, 0, 0, 0,
+                             20, 0, 0, 10, 60, 30, 0,  0, 40, 0, 0, 0, 0, 80};
 
 #define IDENTITY_FILES(p) p "neutral.3cc " p "cmyk2cmyk5neutral.mcc " p "cmykog2cmykog5neutral.mcc " \
                           p "cmykrgb2cmykrgb5neutral.mcc"
@@ -272,7 +272,7 @@ static int Run(const VantrelApi* api, const ScenarioPaths* paths, const Row* row
     for (int i = 0; i < 3 * MAX_RECORDS; ++i) lab[i] = xyz[i] = UNTOUCHED;
     for (int i = 0; i < TABLE_WORDS; ++i) table[i] = 0xEEEE;
     DigestReset(&g_progress);
-
+    if (channels && (row->n < 0 || row->n >= MAX_RECORDS)) return 1; /* one record past the count must fit */
     if (call == CALL_dllInit && *handle) {
         rc = api->dllFree(*handle);
         fprintf(out, "dllFree = %d\n", rc);
