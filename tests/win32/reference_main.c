@@ -1,8 +1,6 @@
-/* The Linux side of the Windows comparison: runs the scenario against libvantrel.so and
- * writes the transcript the Windows host must reproduce.
+/* The Linux side of the Windows comparison, and a C host that compiles against vantrel.h and
+ * links libvantrel.so: runs the scenario and writes the transcript vantrel.dll must reproduce.
  *   vantrel_win32_reference WORKDIR/ FIXTUREDIR/ COLOURDIR/ TRANSCRIPT */
-#include <stdio.h>
-
 #include "scenario.h"
 
 int main(int argc, char** argv) {
@@ -10,10 +8,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s WORKDIR/ FIXTUREDIR/ COLOURDIR/ TRANSCRIPT\n", argv[0]);
         return 2;
     }
-    /* Assigning the linked functions checks the table's types against the public header. */
-    const VantrelApi api = {dllInit,  dllFree,         analyse1,  optimize1,          analyse2,
-                            optimize2, analyse3,       optimize3, Cmyk2Lab_Double,    analyse4,
-                            Cmykrgb2Lab_Double, optimize4, RGB2Lab_Double, mergeMCHintoCMYK};
+    VantrelApi api;
+#define VANTREL_LINKED(name) api.name = name;
+    VANTREL_EXPORTS(VANTREL_LINKED)
     const ScenarioPaths paths = {argv[1], argv[2], argv[3]};
     FILE* out = fopen(argv[4], "wb");
     if (!out) {
@@ -21,7 +18,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     int failures = RunScenario(&api, &paths, out);
-    fclose(out);
-    if (failures) fprintf(stderr, "reference run: %d checks failed\n", failures);
+    if (fclose(out) != 0 || failures) fprintf(stderr, "reference run: %d rows failed\n", failures);
     return failures ? 1 : 0;
 }

@@ -2,7 +2,8 @@
 # Runs the 32-bit Windows test host under Wine against the Linux build's answers.
 #   run_wine.sh REFERENCE_EXE WIN32_BUILD_DIR OUT_DIR FIXTURE_DIR COLOUR_DIR
 # The Linux reference program runs the scenario first and writes the expected transcript
-# and files; the host then runs the same scenario through vantrel.dll and compares.
+# and files; the host then runs the same scenario through vantrel.dll, and its transcript
+# and the profiles it copied out of the DLL's resources must equal the Linux build's bytes.
 # Exits 77 (skipped) when the Windows build or a Wine that runs 32-bit programs is missing.
 set -u
 reference=${1:?usage: run_wine.sh REFERENCE_EXE WIN32_BUILD_DIR OUT_DIR FIXTURE_DIR COLOUR_DIR}
@@ -47,10 +48,16 @@ if [ $? -ne 2 ]; then
 fi
 
 # Wine maps the Linux root to drive Z:.
-timeout 600 wine "$host" "Z:$out/linux.txt" "Z:$out/linux/" "Z:$out/windows/" "Z:$fixtures/" "Z:$colour/" \
-    "Z:$out/windows.txt"
-host_status=$?
-status=$host_status
+timeout 600 wine "$host" "Z:$out/windows/" "Z:$fixtures/" "Z:$colour/" "Z:$out/windows.txt"
+status=$?
+if ! cmp "$out/linux.txt" "$out/windows.txt"; then
+    echo "FAILED: the transcripts differ (linux, windows):"
+    diff -u "$out/linux.txt" "$out/windows.txt" | head -60
+    status=1
+fi
+for profile in neutral.3cc cmyk2cmyk5neutral.mcc cmykog2cmykog5neutral.mcc cmykrgb2cmykrgb5neutral.mcc; do
+    cmp "$out/linux/$profile" "$out/windows/resource-$profile" || { echo "FAILED: resource $profile"; status=1; }
+done
 # Wine takes the regional settings from LC_ALL: a German user writes decimal commas.
 for setting in "C ." "de_DE.UTF-8 ,"; do
     set -- $setting
@@ -58,8 +65,5 @@ for setting in "C ." "de_DE.UTF-8 ,"; do
 done
 # Let the prefix's server and services end before the test ends, so nothing holds its output open.
 wineserver -w
-if [ "$host_status" -ne 0 ] && [ -f "$out/windows.txt" ]; then
-    echo "transcript difference (linux, windows):"
-    diff -u "$out/linux.txt" "$out/windows.txt" | head -60
-fi
+[ "$status" -eq 0 ] && echo "transcripts equal: $(wc -l <"$out/linux.txt") lines; resources equal the Linux build's profiles"
 exit "$status"
