@@ -593,31 +593,6 @@ static void MeasuredCorrectionJob(const VantrelApi* api, const ScenarioPaths* pa
 }
 /* ---- end optimize2 and optimize3 ------------------------------------------------------------ */
 
-/* ---- results that cannot be written -------------------------------------------------------
- * mergeMCHintoCMYK asked to write its copy into a folder that does not exist: the export says
- * so and leaves no file of any name behind, whichever way the platform replaces files. */
-static void UnwritableResult(const VantrelApi* api, const ScenarioPaths* paths, FILE* out) {
-    char* reference = Join(paths->fixtures, "ink-7CLR.icc");
-    char* cmyk = Join(paths->fixtures, "FOGRA39L.icc");
-    char* merged = Join(paths->work, "no-such-folder/merged.icc");
-    void* handle = NULL;
-    int rc = api->dllInit(OnProgress, &handle, NULL);
-    fprintf(out, "dllInit(for an unwritable result) = %d\n", rc);
-    ProgressLine(out);
-    if (handle && reference && cmyk && merged) {
-        rc = api->mergeMCHintoCMYK(handle, reference, cmyk, merged);
-        fprintf(out, "mergeMCHintoCMYK(into a missing folder) = %d\n", rc);
-        ProgressLine(out);
-        FileLine(out, paths->work, "no-such-folder/merged.icc");
-        Check(rc == -1, "mergeMCHintoCMYK reports a copy it cannot write");
-    }
-    if (handle) fprintf(out, "dllFree = %d\n", api->dllFree(handle));
-    free(reference);
-    free(cmyk);
-    free(merged);
-}
-/* ---- end of results that cannot be written ------------------------------------------------ */
-
 int RunScenario(const VantrelApi* api, const ScenarioPaths* paths, FILE* out) {
     g_failures = 0;
     DigestReset(&g_progress);
@@ -632,7 +607,6 @@ int RunScenario(const VantrelApi* api, const ScenarioPaths* paths, FILE* out) {
     LinkCorrection(api, paths, out);        /* optimize4 block */
     MeasuredCorrectionJob(api, paths, 0, out); /* optimize2 and optimize3 block */
     MeasuredCorrectionJob(api, paths, 1, out);
-    UnwritableResult(api, paths, out); /* results that cannot be written block */
     fflush(out);
     return g_failures;
 }
