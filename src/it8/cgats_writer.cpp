@@ -2,6 +2,7 @@
 #include "it8/cgats_writer.h"
 
 #include <iomanip>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -109,14 +110,14 @@ int32_t WriteCgats(const std::string& path, const PatchRecord* records, std::siz
     for (int32_t i = 0; i < setCount && out; ++i) WriteRow(out, layoutKind, records[i], borderFlag < 0);
     out << "END_DATA\n";
     if (!out) return kOtherWriteFailure;
-    switch (ReplaceFileContents(path, TextLineEnds(out.str()))) {
-        case ReplaceResult::kReplaced:
-            return 0;
-        case ReplaceResult::kNotCreated:
-            return kIt8WriteCannotCreate;
-        default:
-            return kOtherWriteFailure;
+    ReplaceResult written = ReplaceResult::kNotWritten;
+    try {
+        written = ReplaceFileContents(path, TextLineEnds(out.str()));
+    } catch (const std::bad_alloc&) {
+        // A 32-bit host may not find room for a second copy of a large file: nothing is written.
     }
+    if (written == ReplaceResult::kNotCreated) return kIt8WriteCannotCreate;
+    return written == ReplaceResult::kReplaced ? 0 : kOtherWriteFailure;
 }
 
 int32_t Measured_IT8::WriteIt8(const std::string& path, const PatchRecord* records, std::size_t recordCount,
