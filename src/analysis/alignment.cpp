@@ -21,7 +21,7 @@ constexpr const char* kFinished = "Finished ...";
 // patch i of `order` and the colour of the first patch of `scanned` with the same values (zeros
 // when none has them). The file goes to name + ".$$$", which then becomes the slot's file.
 // Both files have one device kind (the caller checks); an empty `order` leaves everything as is.
-void AlignInOrderOf(const CIterativtoolDlg& tool, const Measured_IT8& order, std::unique_ptr<Measured_IT8>& scanned,
+void AlignInOrderOf(CIterativtoolDlg& tool, const Measured_IT8& order, std::unique_ptr<Measured_IT8>& scanned,
                     std::string& scannedName, Lab& scannedWhite) {
     const int n = order.PatchCount();
     if (n < 1) return;
@@ -48,7 +48,10 @@ void AlignInOrderOf(const CIterativtoolDlg& tool, const Measured_IT8& order, std
     tool.Progress(kFinished, 1, 1);
 
     const std::string name = scannedName + kAlignedSuffix;
-    scanned->WriteIt8(name, records, n, 0, 0, 0);
+    if (scanned->WriteIt8(name, records, n, 0, 0, 0) != 0) {
+        tool.m_FileNotWritten = true;
+        return;
+    }
     scannedName = name;
     scanned = std::make_unique<Measured_IT8>();
     scanned->ReadIt8(name);

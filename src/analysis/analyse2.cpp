@@ -10,6 +10,7 @@
 #include "eval/forward.h"
 #include "interface/tool_object.h"
 #include "it8/patch_record.h"
+#include "support/atomic_file.h"
 #include "support/cfile.h"
 
 namespace vantrel {
@@ -53,7 +54,10 @@ void CIterativtoolDlg::IsdAnalysis() {
     }
 
     const std::string outName = m_MeasIT8Name + kIsdSuffix;
-    m_MeasIT8->WriteIt8(outName, records, n, 0, 0, 0);
+    if (m_MeasIT8->WriteIt8(outName, records, n, 0, 0, 0) != 0) {
+        m_FileNotWritten = true;
+        return;
+    }
     m_MeasIT8Name = outName;
     m_MeasIT8 = std::make_unique<Measured_IT8>();
     m_MeasIT8->ReadIt8(outName);
@@ -62,6 +66,7 @@ void CIterativtoolDlg::IsdAnalysis() {
 
 int Analyse2(CIterativtoolDlg& tool, const char* isdProfile, const char* outIT8, const char* measIT8, int* out1,
              int* out2) {
+    tool.m_FileNotWritten = false;
     tool.m_ISDMode = 1;
     tool.m_ISDName = Text(isdProfile);
     // The tables of the previous call go first, so that a profile that fails to load cannot leave
@@ -73,11 +78,15 @@ int Analyse2(CIterativtoolDlg& tool, const char* isdProfile, const char* outIT8,
     tool.m_MeasIT8 = std::make_unique<Measured_IT8>();
     tool.m_MeasIT8->ReadIt8(tool.m_MeasIT8Name);
     tool.IsdAnalysis();
-    // A source that cannot be read is not copied: outIT8 stays as it was.
-    if (outIT8) CopyWholeFile(tool.m_MeasIT8Name, outIT8);
+    // A source that cannot be read is not copied: outIT8 stays as it was. Nor is the measurement
+    // itself when its ISD copy could not be written.
+    std::string bytes;
+    if (!tool.m_FileNotWritten && outIT8 && *outIT8 && ReadWholeFile(tool.m_MeasIT8Name, bytes) &&
+        ReplaceFileContents(outIT8, bytes) != ReplaceResult::kReplaced)
+        tool.m_FileNotWritten = true;
     if (out1) *out1 = kOut1;
     if (out2) *out2 = kOut2;
-    return 0;
+    return tool.m_FileNotWritten ? kFileNotWritten : 0;
 }
 
 }  // namespace vantrel

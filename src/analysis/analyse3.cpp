@@ -50,6 +50,7 @@ int Analyse3(CIterativtoolDlg& tool, const char* paperProfile, const char* outpr
     const std::string outprof = Text(outprof3CC), paper = Text(paperProfile), reference = Text(referenceIT8),
                       meas = Text(measIT8);
     Give(AnalysisFigures{}, out1, out2);
+    tool.m_FileNotWritten = false;
 
     if (outprof.empty() && !meas.empty()) {
         tool.m_MeasIT8Name = meas;
@@ -92,12 +93,12 @@ int Analyse3(CIterativtoolDlg& tool, const char* paperProfile, const char* outpr
         tool.m_RecalcFlag = 0;
         tool.m_MeasWhite = tool.ScanIt8ForWhitePoint(*tool.m_MeasIT8);
         figures = tool.MergedAnalysis();
-        tool.m_Outprof->WriteClut(1, tool.m_OutprofName);
+        if (!tool.m_Outprof->WriteClut(1, tool.m_OutprofName)) tool.m_FileNotWritten = true;
     }
     Give(figures, out1, out2);
     tool.m_Paperprof->Release();
     tool.m_Outprof->Release();
-    return 0;
+    return tool.m_FileNotWritten ? kFileNotWritten : 0;
 }
 
 }  // namespace vantrel

@@ -9,7 +9,8 @@ class CIterativtoolDlg;
 // calibration runs numbered by "_cal<N>" in the measurement name); with only a measurement: its
 // repeatability. *out1, *out2 get mean and maximum x 1000, or 255000 and 300000 when the analysis
 // stopped before it had them. Null names count as empty; null out-parameters are not written.
-// Returns 0.
+// Returns 0, or kFileNotWritten when the corrected link or a measurement file the analysis writes
+// could not be written (each such file is as it was).
 int Analyse3(CIterativtoolDlg& tool, const char* paperProfile, const char* outprof3CC, const char* referenceIT8,
              const char* measIT8, int* out1, int* out2);
 

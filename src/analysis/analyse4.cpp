@@ -82,7 +82,10 @@ void CIterativtoolDlg::SimulateReference() {
     }
 
     const std::string name = m_RefName + kSimulatedSuffix;
-    m_MeasIT8->WriteIt8(name, records, n, 0, 0, 0);
+    if (m_MeasIT8->WriteIt8(name, records, n, 0, 0, 0) != 0) {
+        m_FileNotWritten = true;
+        return;
+    }
     m_ReferenceIT8Name = name;
     m_ReferenceIT8 = std::make_unique<Measured_IT8>();
     m_ReferenceIT8->ReadIt8(name);
@@ -93,6 +96,7 @@ int Analyse4(CIterativtoolDlg& tool, const char* paperProfile, const char* refPr
              const char* measIT8, int* out1, int* out2, int* out3, int* out4) {
     const std::string meas = Text(measIT8);
     if (meas.empty()) return 0;
+    tool.m_FileNotWritten = false;
     // The measurement file itself is replaced by its copy through the ISD profile.
     if (IsdProfileWaiting()) Analyse2(tool, platform::IsdProfilePath(), measIT8, measIT8, out1, out2);
 
@@ -127,7 +131,7 @@ int Analyse4(CIterativtoolDlg& tool, const char* paperProfile, const char* refPr
     Put(out4, figures.differences ? ToHostInt(figures.gamut) : 0);
     tool.m_Paperprof->Release();
     tool.m_Refprof->Release();
-    return 0;
+    return tool.m_FileNotWritten ? kFileNotWritten : 0;
 }
 
 }  // namespace vantrel

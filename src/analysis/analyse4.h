@@ -10,7 +10,9 @@ class CIterativtoolDlg;
 // replaced on disk by its copy through that profile. out1..out4 get mean, maximum, paper-white
 // difference and in-gamut percentage x 1000; an analysis that stops before it has a mean and a
 // maximum gives 255000, 300000, the white difference and 0. An empty measurement name does nothing
-// and writes no output. Null names count as empty; null out-parameters are not written. Returns 0.
+// and writes no output. Null names count as empty; null out-parameters are not written. Returns 0,
+// or kFileNotWritten when the ISD copy, the simulated reference or an aligned file could not be
+// written (each such file is as it was).
 int Analyse4(CIterativtoolDlg& tool, const char* paperProfile, const char* refProfile, const char* referenceIT8,
              const char* measIT8, int* out1, int* out2, int* out3, int* out4);
 

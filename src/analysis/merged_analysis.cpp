@@ -201,7 +201,10 @@ AnalysisFigures CIterativtoolDlg::MergedAnalysis() {
     if (m_CorrectOutprof && carry && m_RecalcFlag > 0) {
         // What the link now prints for each patch and how it measured: the next pass works on that.
         const std::string name = m_MeasIT8Name + kMergedSuffix;
-        m_MeasIT8->WriteIt8(name, records, n, 0, 0, 0);
+        if (m_MeasIT8->WriteIt8(name, records, n, 0, 0, 0) != 0) {
+            m_FileNotWritten = true;
+            return figures;
+        }
         m_MeasIT8Name = name;
         m_MeasIT8 = std::make_unique<Measured_IT8>();
         m_MeasIT8->ReadIt8(name);

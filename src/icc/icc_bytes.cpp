@@ -1,5 +1,8 @@
 #include "icc/icc_bytes.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "icc/icc_layout.h"
 
 #include "support/cfile.h"
@@ -11,6 +14,12 @@ bool IccBytes::Load(const std::string& path) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes, kMaxFileSize)) return false;
     bytes_.swap(bytes);
+    return true;
+}
+
+bool IccBytes::Overwrite(uint64_t offset, const std::vector<uint8_t>& bytes) {
+    if (!Has(offset, bytes.size())) return false;
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -41,6 +42,10 @@ public:
         return Has(offset, 4) ? bytes_.substr(static_cast<size_t>(offset), 4) : std::string();
     }
     const std::string& Bytes() const { return bytes_; }
+
+    // Writes `bytes` over the file's own from `offset`; false, and nothing changed, when they do
+    // not all lie inside the file.
+    bool Overwrite(uint64_t offset, const std::vector<uint8_t>& bytes);
 
 private:
     uint8_t Byte(uint64_t offset) const { return static_cast<uint8_t>(bytes_[static_cast<size_t>(offset)]); }

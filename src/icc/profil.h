@@ -151,11 +151,15 @@ public:
     // read or does not hold the loaded table there.
     int64_t FindClutOffset(int direction, const std::string& path);
     // Writes the slot's CLUT over the same table of `path`; nothing is written unless the file holds,
-    // at that tag, a table of the same type and size. True when written.
+    // at that tag, a table of the same type and size. The file is replaced in one step (see
+    // ReplaceFileContents): a failed write leaves it as it was. True when written.
     bool WriteClut(int direction, const std::string& path);
+    // The same into the bytes of a profile held in memory (a ProfileEdit's), which a later step writes out.
+    bool WriteClut(int direction, IccBytes& file);
     // Recomputes the media white from the slot's white and writes it into `path`'s "wtpt" tag
-    // (when the file has one of type "XYZ "). True when written.
+    // (when the file has one of type "XYZ "), replacing the file in one step. True when written.
     bool WriteWhitePoint(int direction, const std::string& path);
+    bool WriteWhitePoint(int direction, IccBytes& file);
     // The slot's CLUT in the file's own encoding: legacy Lab tables with their stretch undone.
     std::vector<uint16_t> ClutAsInFile(int slot) const;
     std::vector<uint16_t> SnapshotClut(int slot) const;

@@ -4,7 +4,7 @@
 #include "icc/icc_bytes.h"
 #include "icc/icc_layout.h"
 #include "icc/profil.h"
-#include "support/cfile.h"
+#include "support/atomic_file.h"
 
 namespace vantrel {
 namespace {
@@ -17,11 +17,12 @@ uint32_t ToFixed16(double value) {
     return static_cast<uint32_t>(static_cast<int32_t>(scaled));
 }
 
-// Patches `bytes` into `path` at `position`; the file must already exist and be long enough.
-bool Patch(const std::string& path, int64_t position, const std::vector<uint8_t>& bytes) {
-    CFile file(path, CFile::kBinary | CFile::kReadWrite);
-    if (!file.IsOpen() || file.Seek(position, 0) != 0) return false;
-    return file.Write(bytes.data(), bytes.size()) == bytes.size();
+// The profile at `path` read, changed in memory by `edit` and written back in one step; the file
+// is left as it was when it cannot be read, `edit` refuses it or the new bytes cannot be written.
+template <typename Edit>
+bool EditFile(const std::string& path, Edit edit) {
+    IccBytes file;
+    return file.Load(path) && edit(file) && ReplaceFileContents(path, file.Bytes()) == ReplaceResult::kReplaced;
 }
 
 // Where the CLUT of the slot's tag starts in `file`, after checking that the file holds at that
@@ -80,9 +81,11 @@ int64_t CProfil::FindClutOffset(int direction, const std::string& path) {
 }
 
 bool CProfil::WriteClut(int direction, const std::string& path) {
+    return ValidDirection(direction) && EditFile(path, [&](IccBytes& file) { return WriteClut(direction, file); });
+}
+
+bool CProfil::WriteClut(int direction, IccBytes& file) {
     if (!ValidDirection(direction)) return false;
-    IccBytes file;
-    if (!file.Load(path)) return false;
     const uint64_t position = LoadedClutPosition(*this, direction, file);
     if (position == 0) return false;
     const std::vector<uint16_t> clut = ClutAsInFile(direction);
@@ -97,20 +100,24 @@ bool CProfil::WriteClut(int direction, const std::string& path) {
             bytes.push_back(static_cast<uint8_t>(value));
         }
     }
-    return Patch(path, static_cast<int64_t>(position), bytes);
+    return file.Overwrite(position, bytes);
 }
 
 bool CProfil::WriteWhitePoint(int direction, const std::string& path) {
     if (!ValidDirection(direction)) return false;
     // The media white follows the slot's white whether or not the file can take it.
     MediaWhiteFromSlotWhite(direction);
-    IccBytes file;
-    if (!file.Load(path)) return false;
+    return EditFile(path, [&](IccBytes& file) { return WriteWhitePoint(direction, file); });
+}
+
+bool CProfil::WriteWhitePoint(int direction, IccBytes& file) {
+    if (!ValidDirection(direction)) return false;
+    MediaWhiteFromSlotWhite(direction);
     const int64_t position = FindXyzData(file, "wtpt");
     if (position < 0) return false;
     std::vector<uint8_t> bytes(12);
     for (int axis = 0; axis < 3; ++axis) StoreU32(bytes.data() + 4 * axis, ToFixed16(m_MediaWhite[direction][axis]));
-    return Patch(path, position, bytes);
+    return file.Overwrite(static_cast<uint64_t>(position), bytes);
 }
 
 std::vector<uint16_t> CProfil::ClutAsInFile(int slot) const {

@@ -1,9 +1,10 @@
 #include "interface/tool_object.h"
 
 #include <new>
+#include <string_view>
 
 #include "resources/identity_profiles.h"
-#include "support/cfile.h"
+#include "support/atomic_file.h"
 #include "support/platform.h"
 
 namespace vantrel {
@@ -59,8 +60,9 @@ void CIterativtoolDlg::WriteEmbeddedProfiles() {
     for (const IdentityProfileInfo& info : IdentityProfiles()) {
         const std::vector<uint8_t> bytes = EmbeddedIdentityProfile(module, info.id);
         if (bytes.empty()) continue;
-        CFile file(m_WorkDir + info.fileName, CFile::kBinary | CFile::kWrite);
-        if (file.IsOpen()) file.Write(bytes.data(), bytes.size());
+        // A directory that cannot take the file keeps the one it has, whole.
+        ReplaceFileContents(m_WorkDir + info.fileName,
+                            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 }
 

@@ -30,6 +30,10 @@ struct AnalysisFigures {
     bool differences = false;
 };
 
+// Result of an analysis export (and of optimize1) when a file it writes could not be written: the
+// file is as it was before the call.
+inline constexpr int kFileNotWritten = 3;
+
 // All state of one job: the tool object behind a tool handle.
 class CIterativtoolDlg {
 public:
@@ -169,6 +173,10 @@ public:
     // True once m_Gamut was built from a profile holding both tables. The loader marks the record
     // valid whether or not it was built this time; this says whether it describes a gamut at all.
     bool m_GamutComputed = false;
+    // Set when a measurement file the current export writes (a result, or a working file it reads
+    // back) could not be written; that file keeps what it held and is not read back. The exports
+    // that write such files clear it as they start and answer kFileNotWritten when it is set.
+    bool m_FileNotWritten = false;
 
     // A saved copy of the paper profile's table, kept by the output-profile optimisation.
     std::vector<uint16_t> m_SavedTable;

@@ -1,13 +1,16 @@
 // Writes measurement files in the four fixed layouts.
 #include "it8/cgats_writer.h"
 
-#include <fstream>
 #include <iomanip>
+#include <new>
+#include <sstream>
+#include <string>
 
 #include "colour/colour_values.h"
 #include "it8/color_ctrl_errors.h"
 #include "it8/measured_it8.h"
 #include "it8/number_locale.h"
+#include "support/atomic_file.h"
 #include "support/rounding.h"
 
 namespace vantrel {
@@ -65,6 +68,21 @@ void WriteRow(std::ostream& out, uint32_t layoutKind, const PatchRecord& record,
     out << '\n';
 }
 
+// The platform's text line end, as a stream opened in text mode would have written it.
+std::string TextLineEnds(std::string text) {
+#if defined(_WIN32)
+    std::string crlf;
+    crlf.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
+#else
+    return text;
+#endif
+}
+
 }  // namespace
 
 int32_t WriteCgats(const std::string& path, const PatchRecord* records, std::size_t recordCount,
@@ -74,8 +92,9 @@ int32_t WriteCgats(const std::string& path, const PatchRecord* records, std::siz
     if (setCount < 0) setCount = 0;
     if (static_cast<std::size_t>(setCount) > recordCount) return kOtherWriteFailure;
 
-    std::ofstream out(path, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) return kIt8WriteCannotCreate;
+    // The whole file is composed first and then replaces any file of that name in one step: a
+    // full disk cannot leave a measurement file cut short.
+    std::ostringstream out;
     out.imbue(numbers);
 
     const uint32_t kind = recordCount > 0 ? records[0].kind : 0;
@@ -90,8 +109,15 @@ int32_t WriteCgats(const std::string& path, const PatchRecord* records, std::siz
     out << "BEGIN_DATA\n";
     for (int32_t i = 0; i < setCount && out; ++i) WriteRow(out, layoutKind, records[i], borderFlag < 0);
     out << "END_DATA\n";
-    out.close();
-    return out.fail() ? kOtherWriteFailure : 0;
+    if (!out) return kOtherWriteFailure;
+    ReplaceResult written = ReplaceResult::kNotWritten;
+    try {
+        written = ReplaceFileContents(path, TextLineEnds(out.str()));
+    } catch (const std::bad_alloc&) {
+        // A 32-bit host may not find room for a second copy of a large file: nothing is written.
+    }
+    if (written == ReplaceResult::kNotCreated) return kIt8WriteCannotCreate;
+    return written == ReplaceResult::kReplaced ? 0 : kOtherWriteFailure;
 }
 
 int32_t Measured_IT8::WriteIt8(const std::string& path, const PatchRecord* records, std::size_t recordCount,

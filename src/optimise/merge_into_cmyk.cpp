@@ -7,9 +7,9 @@
 #include "eval/forward.h"
 #include "eval/inverse.h"
 #include "eval/table_nodes.h"
+#include "icc/profile_edit.h"
 #include "interface/tool_object.h"
 #include "optimise/merge_extra_channels.h"
-#include "support/cfile.h"
 
 namespace vantrel {
 namespace {
@@ -111,12 +111,15 @@ int MergeMchIntoCmyk(CIterativtoolDlg& tool, const char* refProfile, const char*
     tool.LoadPaperProfilePerceptual();
 
     bool written = false;
-    if (!out.empty() && MergeIntoCmyk(tool) && CopyWholeFile(tool.m_PaperName, out)) {
+    ProfileEdit edit;
+    if (!out.empty() && MergeIntoCmyk(tool) && edit.Load(tool.m_PaperName, out)) {
         // Each table goes back into the tag it was loaded from; tags that share one table get the
-        // last one written, the perceptual.
-        written = tool.m_Paperprof->WriteClut(0, out) && tool.m_Paperprof->WriteClut(1, out);
-        if (tool.m_PaperprofPerceptual->SlotHolds(0)) written = tool.m_PaperprofPerceptual->WriteClut(0, out) && written;
-        if (tool.m_PaperprofPerceptual->SlotHolds(1)) written = tool.m_PaperprofPerceptual->WriteClut(1, out) && written;
+        // last one written, the perceptual. The copy is written once, with all four in it.
+        IccBytes& copy = edit.Bytes();
+        written = tool.m_Paperprof->WriteClut(0, copy) && tool.m_Paperprof->WriteClut(1, copy);
+        if (tool.m_PaperprofPerceptual->SlotHolds(0)) written = tool.m_PaperprofPerceptual->WriteClut(0, copy) && written;
+        if (tool.m_PaperprofPerceptual->SlotHolds(1)) written = tool.m_PaperprofPerceptual->WriteClut(1, copy) && written;
+        written = written && edit.Commit();
     }
     for (CProfil* p : slots) p->Release();
     return written ? 0 : -1;

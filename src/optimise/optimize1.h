@@ -9,7 +9,9 @@ inline constexpr int kOptimize1BadArgument = -1;  // no profile name
 // Nothing could be measured (a table missing, or no memory for the first measurement): nothing
 // written, the out-parameters untouched.
 inline constexpr int kOptimize1NotLoaded = 2;
-inline constexpr int kOptimize1NotWritten = 3;    // measured and corrected, but the file could not take the table
+// Measured and corrected, but the file could not take the table (it is as it was), or, for a
+// device link, the two measurement files of its round trip could not be written.
+inline constexpr int kOptimize1NotWritten = 3;
 inline constexpr int kOptimize1OutOfMemory = 4;   // a step could not get its memory; the kept state was written
 
 // The optimize1 export on a valid tool object: loads the paper profile, improves its

@@ -1,8 +1,8 @@
 // optimize2: the proofer's output profile corrected from a measured proof and written as a copy.
+#include "icc/profile_edit.h"
 #include "interface/tool_object.h"
 #include "optimise/measured_corrections.h"
 #include "optimise/measured_patches.h"
-#include "support/cfile.h"
 
 namespace vantrel {
 namespace {
@@ -37,11 +37,13 @@ int Optimize2(CIterativtoolDlg& tool, const char* outProfile, int* out1, int* ou
     int status = MeasuredResult(tool, tool.OptimizeFromMeasurement());
 
     const std::string out = outProfile;
-    // Correcting a profile in place needs no copy (and copying a file onto itself would empty it).
-    bool written = out == tool.m_PaperName || CopyWholeFile(tool.m_PaperName, out);
+    // The copy with its white point and table corrected is made in memory and written in one step
+    // (outProfile may also be the paper profile itself).
+    ProfileEdit edit;
+    bool written = edit.Load(tool.m_PaperName, out);
     if (written && option >= 0 && tool.m_AbstractOutprof == 0 && tool.m_WriteExtra)
-        written = paper.WriteWhitePoint(1, out);
-    written = written && paper.WriteClut(1, out);
+        written = paper.WriteWhitePoint(1, edit.Bytes());
+    written = written && paper.WriteClut(1, edit.Bytes()) && edit.Commit();
     paper.Release();
     tool.m_Refprof->Release();
     if (!written) return kMeasuredNotWritten;

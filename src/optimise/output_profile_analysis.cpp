@@ -95,8 +95,9 @@ int CIterativtoolDlg::AnalyzeOutputProfile(double& mean, double& max) {
     Progress(kText, kPairs, kPairs);
 
     if (profiling) {
-        m_ReferenceIT8->WriteIt8(m_PaperName + kInputSuffix, inputs, static_cast<int32_t>(kSamples), 0, 0, 0);
-        m_ReferenceIT8->WriteIt8(m_PaperName + kOutputSuffix, outputs, static_cast<int32_t>(kSamples), 0, 0, 0);
+        if (m_ReferenceIT8->WriteIt8(m_PaperName + kInputSuffix, inputs, static_cast<int32_t>(kSamples), 0, 0, 0) != 0 ||
+            m_ReferenceIT8->WriteIt8(m_PaperName + kOutputSuffix, outputs, static_cast<int32_t>(kSamples), 0, 0, 0) != 0)
+            m_FileNotWritten = true;
     }
     return kOptimiseDone;
 }

@@ -66,6 +66,7 @@ int CIterativtoolDlg::OptimizeOutputProfile() {
 int Optimize1(CIterativtoolDlg& tool, const char* paperProfile, int* out1, int* out2) {
     if (!paperProfile || !*paperProfile) return kOptimize1BadArgument;
     tool.m_PaperName = paperProfile;
+    tool.m_FileNotWritten = false;
     CProfil& paper = *tool.m_Paperprof;
     paper.Release();
     tool.LoadPaperProfile(true);
@@ -78,7 +79,7 @@ int Optimize1(CIterativtoolDlg& tool, const char* paperProfile, int* out1, int* 
     } else {
         if (out1) *out1 = ToHostInt(tool.m_Score1);
         if (out2) *out2 = ToHostInt(tool.m_Score2);
-        if (!paper.WriteClut(1, tool.m_PaperName)) {
+        if (!paper.WriteClut(1, tool.m_PaperName) || tool.m_FileNotWritten) {
             status = kOptimize1NotWritten;
         } else if (result == CIterativtoolDlg::kOptimiseOutOfMemory) {
             status = kOptimize1OutOfMemory;

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include "support/atomic_file.h"
+
 namespace vantrel {
 
 const char* CFile::ModeFor(unsigned flags) {
@@ -73,9 +75,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, uint64_t maxSize
 bool CopyWholeFile(const std::string& from, const std::string& to) {
     std::string bytes;
     if (!ReadWholeFile(from, bytes)) return false;
-    CFile out(to, CFile::kBinary | CFile::kWrite);
-    if (!out.IsOpen()) return false;
-    return out.Write(bytes.data(), bytes.size()) == bytes.size();
+    return ReplaceFileContents(to, bytes) == ReplaceResult::kReplaced;
 }
 
 }  // namespace vantrel

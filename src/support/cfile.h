@@ -42,7 +42,8 @@ private:
 
 // Reads a whole file; false when it cannot be opened or read, or is larger than `maxSize` bytes.
 bool ReadWholeFile(const std::string& path, std::string& bytes, uint64_t maxSize = UINT64_MAX);
-// Copies a file byte for byte; the copy is skipped (false) when the source cannot be read.
+// Copies a file byte for byte; the copy is skipped (false) when the source cannot be read. The
+// target is replaced in one step: when it cannot be written (false) it stays as it was.
 bool CopyWholeFile(const std::string& from, const std::string& to);
 
 }  // namespace vantrel

@@ -140,13 +140,16 @@ TEST_F(Analyse4, ChartsInAnotherOrderAreAlignedByFirstMatch) {
         EXPECT_EQ(host.out[1], want[1]);
         EXPECT_EQ(host.out[2], HostValue(Dist(PaperWhite(measured), PaperWhite(ref39))));  // whites as given
     }
-    // Counts that stay apart (the aligned file cannot be written) give the unaligned figures.
+    // Counts that stay apart (the aligned file cannot be written) give the unaligned figures, and
+    // the export says the file could not be written.
     Host host;
     const std::string ref = WriteText(host.dir, "r", Cgats(kCmyk, {"1 0 0 0 0 95 0 0", "2 50 0 0 0 60 0 0"}));
     const std::string meas =
         WriteText(host.dir, "m", Cgats(kCmyk, {"1 0 0 0 0 95 0 0", "2 5 0 0 0 1 0 0", "3 9 0 0 0 6 0 0"}));
     fs::create_directory(meas + ".$$$");
-    host.Run4("", "", ref, meas);
+    EXPECT_EQ(analyse4(host.tool.h, "", "", ref.c_str(), meas.c_str(), &host.out[0], &host.out[1], &host.out[2],
+                       &host.out[3]),
+              kFileNotWritten);
     EXPECT_EQ(host.out[0], 100000);
     EXPECT_EQ(host.out[1], 100000);
 }

@@ -145,8 +145,9 @@ TEST(CgatsWriter, ResultsForMissingRecordsUncreatableFilesAndShortArrays) {
     ASSERT_EQ(kEmpty.WriteIt8(dir.File("b.it8"), records, 0, 0, 0, 0), 0);
     EXPECT_EQ(ReadText(dir.File("b.it8")).find("NUMBER_OF_SETS"), std::string::npos);
     EXPECT_EQ(kEmpty.WriteIt8(dir.File("c.it8"), records, -4, 0, 0, 0), 0);
+    // A device is not a file to replace.
     if (std::filesystem::exists("/dev/full")) {
-        EXPECT_EQ(kEmpty.WriteIt8("/dev/full", records, 2, 0, 0, 0), -1);
+        EXPECT_EQ(kEmpty.WriteIt8("/dev/full", records, 2, 0, 0, 0), kIt8WriteCannotCreate);
     }
 }
 
