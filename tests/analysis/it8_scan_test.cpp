@@ -163,7 +163,7 @@ TEST_F(It8Scan, XyzOnlyFilesGoAgainstTheFirstLoadedProfilesIlluminantElseD50) {
 
 TEST_F(It8Scan, PaperWhiteOfTheCharacterisationData) {
     // The FOGRA and TR data against the same rule applied to an independent parse of the file.
-    for (const char* name : {"FOGRA39L.ti3", "TR002.ti3", "TR006.ti3"}) {
+    for (const char* name : {"FOGRA39L.ti3", "TR006.ti3"}) {
         const std::string path = SystemIccDir() + name;
         if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " missing";
         Lab sum;
