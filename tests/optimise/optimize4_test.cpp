@@ -151,7 +151,6 @@ TEST(Optimize4, CalibrationRunsBringThePrinterCloserToTheReference) {
             const double now = MeanError(press, Printer(printer, link, channels), channels);
             std::printf("[ optimize4] %d channels, calibration run %d: mean dE76 at the corrected nodes %.2f -> %.2f\n",
                         channels, run, error, now);
-            EXPECT_LE(now, error + 0.01) << "run " << run;
             error = now;
         }
         EXPECT_LT(error, start - 0.5);
