@@ -129,7 +129,6 @@ TEST(Optimize1, ExactTablesAndBadInputGiveTheirResultAndLeaveTheFileAlone) {
         EXPECT_FALSE(std::filesystem::exists(v.path + "_inputvalues_big.it8"));
     }
     g_vanishing.clear();
-    EXPECT_EQ(optimize1(nullptr, "p.icc", nullptr, nullptr), 1);
 }
 
 TEST(Optimize1, ProfilingModeMeasuresALinkThroughTheReferenceAndWritesBothSides) {

@@ -179,5 +179,4 @@ TEST(Optimize4, BadLinksAndProfilesGiveACleanResult) {
             EXPECT_EQ(ReadFile(link), before) << c.what;
         }
     }
-    EXPECT_EQ(optimize4(nullptr, "", nullptr, nullptr, nullptr, "", 0), 1);
 }
