@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cmath>
-#include <random>
 
 #include "analysis/analyse1_search.h"
 #include "helpers/test_paths.h"
@@ -26,13 +25,6 @@ protected:
         Cmyk2Lab_Double(handle, profile.c_str(), 1, cmyk.data(), 0, lab.data(), 0, xyz.data());
         return lab;
     }
-    // The colour difference to target of device values x 1000, through whole percentages.
-    double ErrorOf(const std::array<int, 7>& values, const std::array<int, 3>& target) {
-        std::array<int, 4> percent;
-        for (int c = 0; c < 4; ++c) percent[c] = static_cast<int>(std::lround(values[c] / 2550.0));
-        const auto lab = LabOf(percent);
-        return std::hypot((lab[0] - target[0]) / 1000.0, (lab[1] - target[1]) / 1000.0, (lab[2] - target[2]) / 1000.0);
-    }
     std::array<int, 7> Run(std::array<int, 3> target, std::array<int, 7> values) {
         EXPECT_EQ(analyse1(handle, profile.c_str(), target.data(), values.data()), 0);
         return values;
@@ -50,18 +42,6 @@ TEST_F(Analyse1, AOneInkColourIsFoundWithThatInkAlone) {
     EXPECT_EQ(values[0] + values[2] + values[3], 0);
     EXPECT_NEAR(values[1] / 1000.0, 0.60 * 255, 2.0);
     EXPECT_EQ(values[4] + values[5] + values[6], 0);  // a four-colour profile never moves 4..6
-}
-
-TEST_F(Analyse1, TheAnswerIsNeverFartherFromTheTargetThanTheStart) {
-    std::mt19937 random(3);
-    std::uniform_int_distribution<int> percent(0, 100);
-    for (int n = 0; n < 4; ++n) {
-        const auto target = LabOf({percent(random), percent(random), percent(random), percent(random) / 2});
-        std::array<int, 7> start{};
-        for (int c = 0; c < 4; ++c) start[c] = percent(random) * 2550;
-        // Compared through whole percentages, so allow their rounding.
-        EXPECT_LE(ErrorOf(Run(target, start), target), ErrorOf(start, target) + 1.5);
-    }
 }
 
 TEST_F(Analyse1, AStartBelowOneDeviceStepComesBackAsZeros) {

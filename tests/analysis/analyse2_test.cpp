@@ -95,63 +95,50 @@ TEST(Analyse2, NeutralIsdRewritesTheMeasurementWithWholePercent) {
     }
 }
 
-TEST(Analyse2, WithoutAUsableIsdProfileTheMeasurementIsCopiedByteForByte) {
-    // CR line ends and a decimal comma: the copy keeps every byte.
+// Without a usable ISD profile or measurement the measurement is copied byte for byte (CR line
+// ends and a decimal comma kept) and the tool goes on with it. A profile without its B2A table
+// after one that had it must not leave the earlier table in use.
+TEST(Analyse2, WithoutAUsableIsdProfileOrMeasurementTheFileIsCopiedAsItIs) {
     const std::string text = Cgats("ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B",
-                                   {"1 0 0 0 0 95,5 0 0", "2 39.5 0 0 0 50 0 0"}, "\r");
-    // None named, the default label, a missing file, a measurement file, a directory.
-    for (const std::string isd : {"", "-no ISD selected-", "absent.3cc", "m.it8", "."}) {
+                                   {"1 0 0 0 0 95,5 0 0", "2 39.5 0 0 0 50 0 0"}, "\r"),
+                      broken = "CGATS.17\nNUMBER_OF_SETS 2000000000\nBEGIN_DATA\n";
+    const struct {
+        const char* isd;
+        bool malformed;
+    } cases[] = {{"", false},         {"-no ISD selected-", false}, {"absent.3cc", false}, {"m.it8", false},
+                 {".", false},        {"nob2a.icc", false},         {"neutral.3cc", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.isd);
         Host host;
-        const std::string meas = WriteText(host.dir, "m.it8", text), out = host.dir.File("copy.it8");
-        ASSERT_EQ(host.Run(isd.empty() || isd[0] == '-' ? isd : host.dir.File(isd), out, meas), 0);
-        EXPECT_EQ(ReadText(out), text) << isd;
-        EXPECT_FALSE(fs::exists(meas + "isd.it8")) << isd;
+        const std::string isd = *c.isd == '\0' || *c.isd == '-' ? c.isd : host.dir.File(c.isd);
+        const std::string out = host.dir.File("copy.it8"), content = c.malformed ? broken : text;
+        if (std::string(c.isd) == "nob2a.icc") {
+            // Lab to Lab, halving L* (a 16-bit Lab table holds L* 100 at 65535, a* and b* 0 at 32896).
+            const LutSpec half = MakeLut(3, 3, 3, [](const std::vector<int>& node, int o) {
+                return static_cast<uint16_t>(o == 0 ? node[0] * 65535 / 4 : 32896);
+            });
+            IccBuilder profile("Lab ", "Lab ", "abst");
+            profile.AddTag("A2B1", Mft2Tag(half)).AddTag("wtpt", XyzTag(0.9642, 1.0, 0.8249));
+            WriteFile(isd, profile.Build());
+            const std::string halving = WriteFile(host.dir.File("half.icc"), profile.AddTag("B2A1", Mft2Tag(half)).Build());
+            const std::string first95 = Cgats("ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B", {"1 0 0 0 0 95 0 0"});
+            ASSERT_EQ(host.Run(halving, out, WriteText(host.dir, "first.it8", first95)), 0);
+            Measured_IT8 first;
+            ASSERT_EQ(first.ReadIt8(out), 0);
+            EXPECT_NEAR(first.GetLab(0, 0), 47.5, 0.5);  // the first profile did apply
+        }
+        const std::string meas = WriteText(host.dir, "m.it8", content);
+        ASSERT_EQ(host.Run(isd, out, meas), 0);
+        EXPECT_EQ(ReadText(out), content);
+        EXPECT_FALSE(fs::exists(meas + "isd.it8"));
         EXPECT_EQ(host.Tool().m_MeasIT8Name, meas);
-        EXPECT_EQ(host.Tool().m_MeasIT8->PatchCount(), 2);
+        EXPECT_EQ(host.Tool().m_MeasIT8->PatchCount(), c.malformed ? 0 : 2);
         EXPECT_EQ(host.out1, 255000);
     }
-}
-
-TEST(Analyse2, MissingOrBrokenMeasurementsWriteNothing) {
+    // No measurement file: nothing to write and nothing to copy; null names are empty names.
     Host host;
-    // No measurement file: nothing to write and nothing to copy.
     const std::string out = host.dir.File("out.it8");
     ASSERT_EQ(host.Run(host.Neutral(), out, host.dir.File("absent.it8")), 0);
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_EQ(host.Tool().m_MeasIT8->PatchCount(), 0);
-    // A malformed measurement is an empty one: copied as it is, no ISD file.
-    const std::string broken = WriteText(host.dir, "broken.it8", "CGATS.17\nNUMBER_OF_SETS 2000000000\nBEGIN_DATA\n");
-    ASSERT_EQ(host.Run(host.Neutral(), out, broken), 0);
-    EXPECT_EQ(ReadText(out), ReadText(broken));
-    EXPECT_FALSE(fs::exists(broken + "isd.it8"));
-    // Null names are empty names.
     EXPECT_EQ(analyse2(host.tool.h, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
-}
-
-// An ISD profile that cannot be used on the second call must not leave the first call's table in
-// use: the measurement is then copied as it is, not sent through the earlier profile.
-TEST(Analyse2, ANewIsdWithoutItsTableNeverReusesThePreviousOne) {
-    Host host;
-    // Lab to Lab, halving L* (a 16-bit Lab table holds L* 100 at 65535, a* and b* 0 at 32896).
-    const LutSpec half = MakeLut(3, 3, 3, [](const std::vector<int>& node, int out) {
-        return static_cast<uint16_t>(out == 0 ? node[0] * 65535 / 4 : 32896);
-    });
-    const Bytes wtpt = XyzTag(0.9642, 1.0, 0.8249);
-    const std::string halving = WriteFile(host.dir.File("half.icc"),
-        IccBuilder("Lab ", "Lab ", "abst").AddTag("A2B1", Mft2Tag(half)).AddTag("B2A1", Mft2Tag(half)).AddTag("wtpt", wtpt).Build());
-    const std::string noB2A = WriteFile(host.dir.File("nob2a.icc"),
-        IccBuilder("Lab ", "Lab ", "abst").AddTag("A2B1", Mft2Tag(half)).AddTag("wtpt", wtpt).Build());
-    const std::string text = Cgats("ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B", {"1 0 0 0 0 95 0 0", "2 0 0 0 0 95 0 0"});
-    const std::string out = host.dir.File("out.it8");
-
-    ASSERT_EQ(host.Run(halving, out, WriteText(host.dir, "first.it8", text)), 0);
-    Measured_IT8 first;
-    ASSERT_EQ(first.ReadIt8(out), 0);
-    EXPECT_NEAR(first.GetLab(0, 0), 47.5, 0.5);  // the first profile did apply
-
-    const std::string second = WriteText(host.dir, "second.it8", text);
-    ASSERT_EQ(host.Run(noB2A, out, second), 0);
-    EXPECT_EQ(ReadText(out), text);
-    EXPECT_FALSE(fs::exists(second + "isd.it8"));
-    EXPECT_FALSE(host.Tool().m_ISDprof->SlotHolds(1));
 }

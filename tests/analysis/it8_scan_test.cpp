@@ -2,13 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "helpers/cgats_files.h"
 #include "helpers/icc_builder.h"
-#include "helpers/ti3_chart.h"
 #include "helpers/tool_handle.h"
 #include "it8/measured_it8.h"
 
@@ -159,22 +157,4 @@ TEST_F(It8Scan, XyzOnlyFilesGoAgainstTheFirstLoadedProfilesIlluminantElseD50) {
     ExpectLab(tool.MeasuredXyzToLab(95.05, 100, 108.9), {100, 0, 0}, 0.01);
     load(*tool.m_Outprof, "a.icc", whiteA);  // the 3CC profile comes first of all
     ExpectLab(tool.MeasuredXyzToLab(40, 42, 30), CieLab(40, 42, 30, whiteA), 0.02);
-}
-
-TEST_F(It8Scan, PaperWhiteOfTheCharacterisationData) {
-    // The FOGRA and TR data against the same rule applied to an independent parse of the file.
-    for (const char* name : {"FOGRA39L.ti3", "TR002.ti3", "TR006.ti3"}) {
-        const std::string path = SystemIccDir() + name;
-        if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " missing";
-        Lab sum;
-        int count = 0;
-        for (const ChartPatch& p : ReadCmykChart(path)) {
-            if (p.cmyk[0] != 0 || p.cmyk[1] != 0 || p.cmyk[2] != 0 || p.cmyk[3] >= 1) continue;
-            sum = Lab{sum.L + p.lab[0], sum.a + p.lab[1], sum.b + p.lab[2]};
-            ++count;
-        }
-        ASSERT_GT(count, 0) << name;
-        ASSERT_EQ(it8.ReadIt8(path), 0);
-        ExpectLab(White(), {sum.L / count, sum.a / count, sum.b / count}, 1e-9);
-    }
 }

@@ -3,7 +3,6 @@
 // (no such profile is installed on these machines).
 //
 //   const std::string& path = MultiInkProfile(InkSet::kCmykOG);   // built on first use
-//   Lab lab = InkModelLab(InkSet::kCmykOG, inks);  // the model itself (a printer to measure), inks 0..1
 //
 // The model: a paper reflecting evenly, each ink a filter whose optical density over 400..700 nm
 // grows with its coverage (with some dot gain), overprints multiply their transmittances
@@ -312,14 +311,6 @@ inline bool WriteProfile(InkSet which, const std::string& path) {
 
 inline int InkChannels(InkSet s) { return static_cast<int>(multi_ink::SetOf(s).inks.size()); }
 inline const char* InkColourSpace(InkSet s) { return multi_ink::SetOf(s).space; }
-
-// Relative Lab of the model for inks 0..1 in the profile's channel order.
-inline Lab InkModelLab(InkSet s, const double* inks) {
-    static std::map<InkSet, multi_ink::Tables> models;
-    auto it = models.find(s);
-    if (it == models.end()) it = models.emplace(s, multi_ink::Tables(multi_ink::SetOf(s))).first;
-    return it->second.Evaluate(inks);
-}
 
 // lcms2 reads the a*, b* of these v2 tables as v / 256 - 128; the library reads every 16-bit
 // Lab table as v / 257 - 127.5 (0.4 % short towards the ends). An lcms2 a* or b* as the library

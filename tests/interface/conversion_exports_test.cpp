@@ -1,5 +1,5 @@
-// The three conversion exports, called as a host calls them, against the measured data and
-// against Argyll's xicclu and lcms2 on the same profiles.
+// The three conversion exports, called as a host calls them: their scaling, their absolute
+// intent and their rounding to the host's numbers, against lcms2 on the same profiles.
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -9,133 +9,122 @@
 #include <random>
 
 #include "helpers/icc_builder.h"
-#include "helpers/ti3_chart.h"
+#include "helpers/multi_ink_profiles.h"
 #include "helpers/tool_handle.h"
-#include "helpers/xicclu.h"
 #include "interface/host_number.h"
 
 using namespace vantrel::test;
-using Rows = std::vector<std::vector<double>>;
 
 namespace {
 
-// Converts rows of whole device numbers through an export and prints and returns the mean and
-// maximum colour difference to `want`.
-std::pair<double, double> Compare(decltype(&Cmyk2Lab_Double) convert, const std::string& profile, const Rows& rows,
-                                  const std::vector<std::array<double, 3>>& want, const std::string& oracle) {
-    EXPECT_EQ(want.size(), rows.size()) << profile;
-    if (want.size() != rows.size()) return {1e9, 1e9};
-    ToolHandle tool;
-    std::vector<int> in, lab(3 * rows.size()), xyz(3 * rows.size());
-    for (const auto& row : rows)
-        for (double v : row) in.push_back(static_cast<int>(std::lround(v)));
-    EXPECT_EQ(convert(tool.h, profile.c_str(), static_cast<int>(rows.size()), in.data(), 0, lab.data(), 0,
-                      xyz.data()),
-              0);
-    double mean = 0, max = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const double e = std::hypot(lab[3 * i] / 1000.0 - want[i][0], lab[3 * i + 1] / 1000.0 - want[i][1],
-                                    lab[3 * i + 2] / 1000.0 - want[i][2]);
-        mean += e / static_cast<double>(rows.size());
-        max = std::max(max, e);
-    }
-    std::printf("[ %-8s ] %s: %zu colours, mean dE76 %.3f, max %.3f\n", oracle.c_str(), profile.c_str(), rows.size(),
-                mean, max);
-    return {mean, max};
-}
+using Export = decltype(&Cmyk2Lab_Double);
 
-// lcms2 in absolute colorimetric intent, for profiles xicclu does not read.
-std::vector<std::array<double, 3>> LcmsAbsoluteLab(const std::string& profile, const Rows& cmyk) {
-    cmsHPROFILE in = cmsOpenProfileFromFile(profile.c_str(), "r"), lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_CMYK_DBL, lab, TYPE_Lab_DBL, INTENT_ABSOLUTE_COLORIMETRIC,
-                                         cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
-    std::vector<std::array<double, 3>> labs(t ? cmyk.size() : 0);
-    for (std::size_t i = 0; i < labs.size(); ++i) cmsDoTransform(t, cmyk[i].data(), labs[i].data(), 1);
-    if (t) cmsDeleteTransform(t);
-    cmsCloseProfile(lab);
-    cmsCloseProfile(in);
-    return labs;
+// Records of `width` whole numbers. Ink-model profiles get records on the edges of their grid
+// (every channel on a node but one), where the library's and lcms2's interpolations both reduce
+// to the straight line along the edge; channels past the profile's count hold 77, which the
+// export must not read.
+std::vector<int> Records(int channels, int width, int top, int grid, int count) {
+    std::mt19937 rng(channels * 31 + top);
+    std::uniform_int_distribution<int> value(0, top), channel(0, channels - 1), node(0, grid - 1);
+    std::vector<int> records;
+    for (int r = 0; r < count; ++r) {
+        const int free = channel(rng);
+        for (int c = 0; c < width; ++c) {
+            int v = value(rng);
+            if (grid > 0 && c != free) {
+                const int k = node(rng);
+                v = 100 * k % (grid - 1) == 0 ? 100 * k / (grid - 1) : 0;
+            }
+            records.push_back(c >= channels ? 77 : v);
+        }
+    }
+    return records;
 }
 
 }  // namespace
 
-TEST(CmykConversion, ArgyllProfilesReproduceTheirMeasurements) {
-    for (const char* name : {"FOGRA39L", "TR003"}) {
-        const std::string profile = FixtureProfile(name);
-        if (profile.empty()) GTEST_SKIP() << "no Argyll fixture " << name;
-        Rows cmyk;
-        std::vector<std::array<double, 3>> measured;
-        for (const ChartPatch& p : ReadCmykChart(SystemIccDir() + name + ".ti3")) {
-            if (std::any_of(p.cmyk.begin(), p.cmyk.end(), [](double v) { return v != std::floor(v); })) continue;
-            cmyk.push_back({p.cmyk.begin(), p.cmyk.end()});
-            measured.push_back(p.lab);
+TEST(ConversionExports, RealAndInkModelProfilesAgreeWithLcmsInAbsoluteIntent) {
+    const struct {
+        const char* what;
+        Export convert;
+        std::string profile;
+        int channels, width, top, grid;
+        bool sixteenBitAb;  // the ink models: lcms2 reads their a*, b* as v / 256 - 128
+        double mean, max;
+    } cases[] = {
+        // A real press profile whose media white is not the illuminant: absolute intent shows.
+        {"FOGRA39L", Cmyk2Lab_Double, FixtureProfile("FOGRA39L"), 4, 4, 100, 0, false, 0.3, 1.0},
+        {"sRGB", RGB2Lab_Double, SystemIccDir() + "sRGB.icc", 3, 3, 255, 0, false, 0.2, 0.5},
+        {"5CLR", Cmykrgb2Lab_Double, MultiInkProfile(InkSet::kCmykO), 5, 7, 100, 7, true, 0.05, 0.05},
+        {"6CLR", Cmykrgb2Lab_Double, MultiInkProfile(InkSet::kCmykOG), 6, 7, 100, 6, true, 0.05, 0.05},
+        {"7CLR", Cmykrgb2Lab_Double, MultiInkProfile(InkSet::kCmykRGB), 7, 7, 100, 5, true, 0.05, 0.05},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.profile.empty() || !std::filesystem::exists(c.profile)) continue;  // a fixture not built
+        const cmsUInt32Number format =
+            c.channels == 4 ? TYPE_CMYK_DBL
+            : c.channels == 3 ? TYPE_RGB_DBL
+                              : COLORSPACE_SH(PT_MCH5 + c.channels - 5) | CHANNELS_SH(c.channels) | FLOAT_SH(1);
+        // Absolute colorimetric: relative XYZ taken from D50 to the media white by Bradford
+        // (lcms2's own absolute intent takes a display profile's media white for D50).
+        cmsHPROFILE device = cmsOpenProfileFromFile(c.profile.c_str(), "r"), xyzProfile = cmsCreateXYZProfile();
+        cmsHTRANSFORM oracle = cmsCreateTransform(device, format, xyzProfile, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                                  cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+        ASSERT_NE(oracle, nullptr);
+        const auto* wtpt = static_cast<const cmsCIEXYZ*>(cmsReadTag(device, cmsSigMediaWhitePointTag));
+        const cmsCIEXYZ media = wtpt ? *wtpt : *cmsD50_XYZ(), d50 = *cmsD50_XYZ();
+        const std::vector<int> in = Records(c.channels, c.width, c.top, c.grid, 200);
+        const size_t count = in.size() / static_cast<size_t>(c.width);
+        std::vector<int> got(3 * count), xyz(3 * count);
+        ToolHandle tool;
+        ASSERT_EQ(c.convert(tool.h, c.profile.c_str(), static_cast<int>(count), in.data(), 0, got.data(), 0, xyz.data()),
+                  0);
+        double mean = 0, max = 0, maxXyz = 0;
+        for (size_t i = 0; i < count; ++i) {
+            double device[7];
+            for (int k = 0; k < c.channels; ++k) device[k] = in[c.width * i + k] / (c.channels == 3 ? 255.0 : 1.0);
+            cmsCIEXYZ relative;
+            cmsDoTransform(oracle, device, &relative, 1);
+            cmsCIEXYZ absolute;
+            cmsAdaptToIlluminant(&absolute, &d50, &media, &relative);
+            cmsCIELab want;
+            cmsXYZ2Lab(&d50, &want, &absolute);
+            if (c.sixteenBitAb) {
+                want.a = AsReadFromSixteenBits(want.a);
+                want.b = AsReadFromSixteenBits(want.b);
+            }
+            // The library keeps a* and b* inside -128..127 after adaptation.
+            want.a = std::clamp(want.a, -128.0, 127.0);
+            want.b = std::clamp(want.b, -128.0, 127.0);
+            const double e = std::hypot(got[3 * i] / 1000.0 - want.L, got[3 * i + 1] / 1000.0 - want.a,
+                                        got[3 * i + 2] / 1000.0 - want.b);
+            mean += e / static_cast<double>(count);
+            max = std::max(max, e);
+            // XYZ (x 100) is the export's own Lab against the header illuminant, D50 here.
+            const cmsCIELab own{got[3 * i] / 1000.0, got[3 * i + 1] / 1000.0, got[3 * i + 2] / 1000.0};
+            cmsCIEXYZ wantXyz;
+            cmsLab2XYZ(&d50, &wantXyz, &own);
+            for (int k = 0; k < 3; ++k)
+                maxXyz = std::max(maxXyz, std::fabs(xyz[3 * i + k] / 1000.0 - 100 * (&wantXyz.X)[k]));
         }
-        ASSERT_GT(cmyk.size(), 900u);
-        const auto [mean, max] = Compare(Cmyk2Lab_Double, profile, cmyk, measured, "measured");
-        EXPECT_LT(mean, 1.0);
-        EXPECT_LT(max, 6.0);
+        std::printf("[ lcms2    ] %s: mean dE76 %.3f, max %.3f, largest XYZ difference %.3f\n", c.what, mean, max,
+                    maxXyz);
+        EXPECT_LT(mean, c.mean);
+        EXPECT_LT(max, c.max);
+        EXPECT_LT(maxXyz, 0.02);
+        cmsDeleteTransform(oracle);
+        cmsCloseProfile(xyzProfile);
+        cmsCloseProfile(device);
     }
 }
 
-TEST(CmykConversion, AgreesWithXiccluInAbsoluteIntent) {
-    if (!HaveXicclu()) GTEST_SKIP() << "no xicclu";
-    std::vector<std::string> profiles = {SystemIccDir() + "ghostscript/default_cmyk.icc"};
-    for (const char* name : {"FOGRA39L", "TR003"})
-        if (!FixtureProfile(name).empty()) profiles.push_back(FixtureProfile(name));
-    std::mt19937 random(5);
-    std::uniform_int_distribution<int> percent(0, 100);
-    Rows cmyk = {{0, 0, 0, 0}, {100, 100, 100, 100}, {100, 0, 0, 0}, {0, 0, 0, 100}};
-    while (cmyk.size() < 400)
-        cmyk.push_back({double(percent(random)), double(percent(random)), double(percent(random)),
-                        double(percent(random))});
-    for (const std::string& profile : profiles) {
-        if (!std::filesystem::exists(profile)) continue;
-        const auto [mean, max] =
-            Compare(Cmyk2Lab_Double, profile, cmyk, XiccluAbsoluteLab(profile, cmyk, 100), "xicclu");
-        EXPECT_LT(mean, 0.5) << profile;
-        EXPECT_LT(max, 3.0) << profile;
-    }
-}
-
-TEST(CmykConversion, AnXyzTableAgreesWithLcmsOnItsNodes) {
-    // ghostscript's ps_cmyk: a coarse five-point XYZ table that xicclu does not read. Between the
-    // nodes tetrahedral schemes of different shapes part widely on it; on the nodes they agree.
-    const std::string profile = SystemIccDir() + "ghostscript/ps_cmyk.icc";
-    if (!std::filesystem::exists(profile)) GTEST_SKIP() << "no ghostscript profiles";
-    Rows nodes;
-    for (int i = 0; i < 625; ++i)
-        nodes.push_back({25.0 * (i / 125), 25.0 * (i / 25 % 5), 25.0 * (i / 5 % 5), 25.0 * (i % 5)});
-    const auto [mean, max] = Compare(Cmyk2Lab_Double, profile, nodes, LcmsAbsoluteLab(profile, nodes), "lcms2");
-    EXPECT_LT(mean, 0.5);
-    EXPECT_LT(max, 2.0);
-}
-
-TEST(RgbConversion, MatrixTrcProfilesAgreeWithXicclu) {
-    if (!HaveXicclu()) GTEST_SKIP() << "no xicclu";
-    std::mt19937 random(9);
-    std::uniform_int_distribution<int> value(0, 255);
-    Rows rgb = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    while (rgb.size() < 300) rgb.push_back({double(value(random)), double(value(random)), double(value(random))});
-    for (const std::string name :
-         {"sRGB.icc", "compatibleWithAdobeRGB1998.icc", "ghostscript/srgb.icc", "ghostscript/esrgb.icc"}) {
-        const std::string profile = SystemIccDir() + name;
-        if (!std::filesystem::exists(profile)) continue;
-        auto oracle = XiccluAbsoluteLab(profile, rgb, 255);
-        // The library keeps a* and b* inside -128..127 after adaptation; so does the comparison.
-        for (auto& lab : oracle)
-            for (int k = 1; k < 3; ++k) lab[k] = std::clamp(lab[k], -128.0, 127.0);
-        const auto [mean, max] = Compare(RGB2Lab_Double, profile, rgb, oracle, "xicclu");
-        EXPECT_LT(mean, 1.0) << name;
-        EXPECT_LT(max, 4.0) << name;
-    }
-}
-
-TEST(Conversion, DeviceScalesReachTheTableEndsAndXyzIsAgainstTheHeaderIlluminant) {
+TEST(ConversionExports, DeviceScalesReachTheTableEndsAndXyzIsAgainstTheHeaderIlluminant) {
     // Tables whose L* rises linearly with the first channel: CMYK percent 0 and 100 reach its ends,
     // RGB goes as it is. The profile's illuminant is D65; XYZ of its white is that illuminant.
     TempDir dir;
     ToolHandle tool;
-    int lab[9], xyz[9];
+    int lab[9] = {}, xyz[9] = {};
     for (const char* space : {"CMYK", "RGB "}) {
         const int channels = space[0] == 'C' ? 4 : 3;
         IccBuilder builder(space, "Lab ");
@@ -151,12 +140,8 @@ TEST(Conversion, DeviceScalesReachTheTableEndsAndXyzIsAgainstTheHeaderIlluminant
                                 : RGB2Lab_Double(tool.h, path.c_str(), 2, rgb, 0, lab, 0, xyz),
                   0);
         EXPECT_NEAR(lab[0], 100000, 400) << space;
-        if (channels == 4) {
-            EXPECT_NEAR(lab[3], 50000, 50);  // 50 % is 127.5 of 255, half way
-            EXPECT_NEAR(lab[6], 0, 400);
-        } else {
-            EXPECT_NEAR(lab[3], 20000, 50);  // 51 of 255 is a fifth of the way, not 51 %
-        }
+        EXPECT_NEAR(lab[3], channels == 4 ? 50000 : 20000, 50) << space;  // 51 of 255 is a fifth, not 51 %
+        EXPECT_NEAR(lab[6], 0, 400);  // CMYK 0 %; the RGB call converts two records only
         EXPECT_NEAR(xyz[0], 95050, 1000) << space;
         EXPECT_NEAR(xyz[2], 108900, 1000) << space;
     }
@@ -167,7 +152,7 @@ TEST(Conversion, DeviceScalesReachTheTableEndsAndXyzIsAgainstTheHeaderIlluminant
     EXPECT_EQ(vantrel::ToHostInt(d50.Z), 82490);
 }
 
-TEST(Conversion, BadProfilesAndCountsReturnTheirResultsWithoutHarm) {
+TEST(ConversionExports, BadProfilesAndCountsReturnTheirResultsWithoutHarm) {
     TempDir dir;
     ToolHandle tool;
     int in[7 * 4] = {10, 20, 30, 40, 50, 60, 70};
@@ -192,9 +177,7 @@ TEST(Conversion, BadProfilesAndCountsReturnTheirResultsWithoutHarm) {
     EXPECT_EQ(Cmyk2Lab_Double(tool.h, dir.File("missing.icc").c_str(), 1, nullptr, 0, lab, 0, xyz), -1);
     // Seven channels through a CMYK profile.
     const std::string fogra = FixtureProfile("FOGRA39L");
-    if (!fogra.empty()) {
-        EXPECT_EQ(Cmykrgb2Lab_Double(tool.h, fogra.c_str(), 4, in, 0, lab, 0, xyz), 0);
-    }
+    EXPECT_EQ(fogra.empty() ? 0 : Cmykrgb2Lab_Double(tool.h, fogra.c_str(), 4, in, 0, lab, 0, xyz), 0);
     // The reference slot holds no tables after any of these.
     EXPECT_FALSE(tool.Tool().m_Refprof->HoldsTables());
 }

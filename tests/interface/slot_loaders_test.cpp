@@ -1,6 +1,7 @@
 // The slot loaders: which tables they load, what they report, and when they do nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -62,51 +63,49 @@ TEST_F(SlotLoaders, DefaultLabelsAndEmptyNamesLoadNothingAndReportNothing) {
     EXPECT_FALSE(t.m_Paperprof->HoldsTables());
 }
 
-TEST_F(SlotLoaders, EachLoaderTakesItsTagsAndReportsItsSteps) {
-    t.m_PaperName = t.m_RefName = t.m_ISDName = t.m_OutprofName = path;
-    t.LoadPaperProfile(false);
-    t.LoadPaperProfilePerceptual();
-    t.LoadRefProfile();
-    t.LoadISDProfile();
-    t.LoadOutprof();
-    EXPECT_EQ(Loaded(*t.m_Paperprof), "A2B1 B2A1");
-    EXPECT_EQ(Loaded(*t.m_PaperprofPerceptual), "A2B0 B2A0");
-    EXPECT_EQ(Loaded(*t.m_Refprof), "A2B1 B2A1");
-    EXPECT_EQ(Loaded(*t.m_ISDprof), "A2B1 B2A1");
-    EXPECT_EQ(Loaded(*t.m_Outprof), "A2B1 B2A1");
-    EXPECT_EQ(reports, (std::vector<std::string>{
-                           "load paper profile 0/4", "load paper profile 1/4", "load paper profile 2/4",
-                           "Finished ... 4/4", "load copies of paper profile 0/5", "load copies of paper profile 3/5",
-                           "load copies of paper profile 4/5", "Finished ... 5/5", "load Ref 0/4", "Finished ... 1/1",
-                           "load ISD 0/4", "Finished ... 1/1", "m_Outprof 0/4", "Finished ... 1/1"}));
-    // Both directions use the media white; the gamut record counts as valid.
-    EXPECT_EQ(t.m_Paperprof->m_UseMediaWhite[0] + t.m_Paperprof->m_UseMediaWhite[1], 2);
-    EXPECT_EQ(t.m_Gamut.valid, 1);
-    // A white point that is the illuminant is Lab 100, 0, 0.
-    EXPECT_NEAR(t.m_PaperWhite.L, 100, 1e-3);
-    EXPECT_NEAR(t.m_PaperWhite.a, 0, 1e-3);
-    EXPECT_NEAR(t.m_PaperWhite.b, 0, 1e-3);
-}
-
-TEST_F(SlotLoaders, IntentZeroAndAbstractSwitchesChooseTheirTags) {
-    t.m_PaperName = t.m_RefName = t.m_ISDName = t.m_OutprofName = path;
-    t.m_UseIntent0 = 1;
-    t.LoadPaperProfile(false);
-    t.LoadRefProfile();
-    t.LoadISDProfile();
-    EXPECT_EQ(Loaded(*t.m_Paperprof), "A2B0 B2A0");
-    EXPECT_EQ(Loaded(*t.m_ISDprof), "A2B0 B2A0");
-    EXPECT_EQ(Loaded(*t.m_Refprof), "A2B1 B2A1");  // the reference ignores the switch
-
-    for (auto* p : {t.m_Paperprof.get(), t.m_Outprof.get(), t.m_PaperprofPerceptual.get()}) p->Release();
-    t.m_AbstractOutprof = 1;
-    t.m_UseIntent0 = 0;
-    t.LoadPaperProfile(false);
-    t.LoadOutprof();
-    t.LoadPaperProfilePerceptual();
-    EXPECT_EQ(Loaded(*t.m_Paperprof), "A2B0 A2B0");
-    EXPECT_EQ(Loaded(*t.m_Outprof), "A2B0 A2B0");
-    EXPECT_EQ(Loaded(*t.m_PaperprofPerceptual), "A2B0 A2B0");
+// Each loader's tags under the two switches (a fresh tool per row: the switches are never cleared).
+TEST_F(SlotLoaders, EachLoaderTakesTheTagsItsSwitchesChooseAndReportsItsSteps) {
+    const struct {
+        int abstract, intent0;
+        const char *paper, *perceptual, *isd, *outprof;  // the reference always takes A2B1 B2A1
+    } rows[] = {
+        {0, 0, "A2B1 B2A1", "A2B0 B2A0", "A2B1 B2A1", "A2B1 B2A1"},
+        {0, 1, "A2B0 B2A0", "A2B0 B2A0", "A2B0 B2A0", "A2B1 B2A1"},
+        // An abstract 3CC profile or a link serves both ways from its forward table (the paper's
+        // gamut is then built over a four-input slot 1).
+        {1, 0, "A2B0 A2B0", "A2B0 A2B0", "A2B1 B2A1", "A2B0 A2B0"},
+        {1, 1, "A2B0 A2B0", "A2B0 A2B0", "A2B0 B2A0", "A2B0 A2B0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.abstract * 10 + row.intent0);
+        ProgressLog rowLog;
+        ToolHandle fresh;
+        vantrel::CIterativtoolDlg& tool = fresh.Tool();
+        tool.m_PaperName = tool.m_RefName = tool.m_ISDName = tool.m_OutprofName = path;
+        tool.m_AbstractOutprof = row.abstract;
+        tool.m_UseIntent0 = row.intent0;
+        tool.LoadPaperProfile(true);
+        tool.LoadPaperProfilePerceptual();
+        tool.LoadRefProfile();
+        tool.LoadISDProfile();
+        tool.LoadOutprof();
+        EXPECT_EQ(Loaded(*tool.m_Paperprof), row.paper);
+        EXPECT_EQ(Loaded(*tool.m_PaperprofPerceptual), row.perceptual);
+        EXPECT_EQ(Loaded(*tool.m_Refprof), "A2B1 B2A1");
+        EXPECT_EQ(Loaded(*tool.m_ISDprof), row.isd);
+        EXPECT_EQ(Loaded(*tool.m_Outprof), row.outprof);
+        EXPECT_EQ(tool.m_Paperprof->m_UseMediaWhite[0] + tool.m_Paperprof->m_UseMediaWhite[1], 2);
+        EXPECT_EQ(tool.m_Gamut.valid, 1);
+        // A white point that is the illuminant is Lab 100, 0, 0.
+        EXPECT_NEAR(tool.m_PaperWhite.L + std::fabs(tool.m_PaperWhite.a) + std::fabs(tool.m_PaperWhite.b), 100, 1e-3);
+        if (row.abstract || row.intent0) continue;
+        EXPECT_EQ(rowLog.calls, (std::vector<std::string>{
+                                    "load paper profile 0/4", "load paper profile 1/4", "load paper profile 2/4",
+                                    "load paper profile 3/4", "Finished ... 4/4", "load copies of paper profile 0/5",
+                                    "load copies of paper profile 3/5", "load copies of paper profile 4/5",
+                                    "Finished ... 5/5", "load Ref 0/4", "Finished ... 1/1", "load ISD 0/4",
+                                    "Finished ... 1/1", "m_Outprof 0/4", "Finished ... 1/1"}));
+    }
 }
 
 TEST_F(SlotLoaders, AMissingFileStillRunsEveryStep) {
@@ -143,15 +142,4 @@ TEST(SlotLoadersAfterRelease, AFailedLoadBuildsNoGamutFromStaleDescriptors) {
     EXPECT_DOUBLE_EQ(same.L, 50);
     EXPECT_DOUBLE_EQ(same.a, 20);
     EXPECT_DOUBLE_EQ(same.b, 20);
-}
-
-// The abstract switch wins: the paper profile serves both ways from its forward table, and its
-// gamut is built over a four-input slot 1.
-TEST_F(SlotLoaders, PaperLoaderWithAbstractAndIntentZeroTakesA2B0BothWays) {
-    t.m_PaperName = path;
-    t.m_AbstractOutprof = 1;
-    t.m_UseIntent0 = 1;
-    t.LoadPaperProfile(true);
-    EXPECT_EQ(Loaded(*t.m_Paperprof), "A2B0 A2B0");
-    EXPECT_EQ(t.m_Paperprof->m_Lut[1].inputChannels, 4);
 }

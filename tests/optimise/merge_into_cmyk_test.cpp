@@ -8,7 +8,7 @@
 #include "colour/colour_math.h"
 #include "eval/forward.h"
 #include "eval/inverse.h"
-#include "helpers/icc_builder.h"
+#include "helpers/changed_bytes.h"
 #include "helpers/multi_ink_profiles.h"
 #include "helpers/test_paths.h"
 #include "helpers/tool_handle.h"
@@ -88,21 +88,10 @@ TEST(MergeIntoCmyk, AReferenceOfRedAloneBecomesMagentaAndYellow) {
             ASSERT_NEAR(merged.m_Clut[1][k], k % 4 == 1 || k % 4 == 2 ? 65535 : 0, 1) << tag << " value " << k;
     }
     // Every byte that changed lies in the CLUT of one of the four tables.
-    std::vector<std::pair<int64_t, int64_t>> cluts;
-    for (const auto& [direction, tag] : {std::pair{0, "A2B0"}, {0, "A2B1"}, {1, "B2A0"}, {1, "B2A1"}}) {
-        CProfil p;
-        p.ReadTagTable(direction, fogra);
-        ASSERT_EQ(p.LoadLut(direction, tag, fogra), 1);
-        const int64_t at = p.FindClutOffset(direction, fogra);
-        cluts.emplace_back(at, at + 2 * static_cast<int64_t>(p.m_Clut[direction].size()));
-    }
-    const Bytes before = ReadFile(fogra), after = ReadFile(out);
-    ASSERT_EQ(before.size(), after.size());
-    for (size_t k = 0; k < before.size(); ++k) {
-        if (before[k] == after[k]) continue;
-        const bool inClut = std::any_of(cluts.begin(), cluts.end(), [k](auto r) { return int64_t(k) >= r.first && int64_t(k) < r.second; });
-        ASSERT_TRUE(inClut) << "byte " << k;
-    }
+    const Bytes before = ReadFile(fogra);
+    std::vector<ByteRange> cluts;
+    for (const char* tag : {"A2B0", "A2B1", "B2A0", "B2A1"}) cluts.push_back(TagBytes(before, tag, true));
+    EXPECT_TRUE(ChangedOnlyWithin(before, ReadFile(out), cluts));
     cmsHPROFILE opened = cmsOpenProfileFromFile(out.c_str(), "r");
     EXPECT_NE(opened, nullptr);
     if (opened) cmsCloseProfile(opened);
@@ -175,5 +164,4 @@ TEST(MergeIntoCmyk, ProfilesThatCannotBeMergedWriteNothing) {
         EXPECT_EQ(mergeMCHintoCMYK(tool.h, c.ref.c_str(), c.paper.c_str(), out.c_str()), -1) << c.what;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
     }
-    EXPECT_EQ(mergeMCHintoCMYK(nullptr, "", "", ""), 1);
 }

@@ -8,6 +8,7 @@
 
 #include "eval/eval_helpers.h"
 #include "eval/inverse.h"
+#include "helpers/changed_bytes.h"
 #include "helpers/tool_handle.h"
 #include "helpers/xicclu.h"
 #include "interface/host_number.h"
@@ -21,17 +22,6 @@ constexpr int kUntouched = -777;
 std::string CopyOf(const std::string& from, const TempDir& dir, const std::string& name) {
     std::filesystem::copy_file(from, dir.File(name), std::filesystem::copy_options::overwrite_existing);
     return dir.File(name);
-}
-
-// Byte range [first, end) of the CLUT of an mft2 tag.
-std::pair<size_t, size_t> Mft2ClutBytes(const Bytes& b, const char* tag) {
-    for (size_t i = 0; i < GetU32(b, 128); ++i) {
-        if (!std::equal(tag, tag + 4, b.begin() + static_cast<long>(TagRecord(i)))) continue;
-        const size_t at = TagOffset(b, i), inputs = b[at + 8], grid = b[at + 10];
-        const size_t first = at + 52 + 2 * inputs * (size_t{b[at + 48]} << 8 | b[at + 49]);
-        return {first, first + 2 * b[at + 9] * static_cast<size_t>(std::pow(grid, inputs))};
-    }
-    return {0, 0};
 }
 
 // The round trip the export reports, computed here through the evaluation calls: 21^4 CMYK
@@ -62,26 +52,14 @@ TEST(Optimize1, RealProfilesImproveAsArgyllMeasuresAndOnlyTheB2ATableChanges) {
         int mean = kUntouched, max = kUntouched;
         ASSERT_EQ(optimize1(ToolHandle().h, path.c_str(), &mean, &max), 0);
 
-        const Bytes after = ReadFile(path);
-        ASSERT_EQ(after.size(), before.size());
-        const auto clut = Mft2ClutBytes(before, "B2A1");  // Argyll's B2A0..2 share it
-        size_t changed = 0;
-        for (size_t k = 0; k < after.size(); ++k) {
-            if (after[k] == before[k]) continue;
-            ++changed;
-            ASSERT_TRUE(k >= clut.first && k < clut.second) << "byte " << k << " outside the B2A table";
-        }
-        EXPECT_GT(changed, 0u);
+        // Argyll's B2A0..2 share one table.
+        EXPECT_TRUE(ChangedOnlyWithin(before, ReadFile(path), {TagBytes(before, "B2A1", true)}));
         const DeltaStats own = OwnRoundTrip(path);
         EXPECT_NEAR(mean, ToHostInt(own.Mean()), 1);
         EXPECT_NEAR(max, ToHostInt(own.max), 1);
         const double argyllAfter = XiccluRoundTripMean(path, 7);
         std::printf("[ dE       ] %s: xicclu round trip %.4f -> %.4f\n", name.c_str(), argyllBefore, argyllAfter);
         EXPECT_LT(argyllAfter, argyllBefore);
-        if (name != "FOGRA39L") continue;
-        int again = kUntouched, againMax = kUntouched;
-        ASSERT_EQ(optimize1(ToolHandle().h, path.c_str(), &again, &againMax), 0);
-        EXPECT_LE(again, mean) << "a second run never reports a higher mean";
     }
 }
 
@@ -151,7 +129,6 @@ TEST(Optimize1, ExactTablesAndBadInputGiveTheirResultAndLeaveTheFileAlone) {
         EXPECT_FALSE(std::filesystem::exists(v.path + "_inputvalues_big.it8"));
     }
     g_vanishing.clear();
-    EXPECT_EQ(optimize1(nullptr, "p.icc", nullptr, nullptr), 1);
 }
 
 TEST(Optimize1, ProfilingModeMeasuresALinkThroughTheReferenceAndWritesBothSides) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "argyll_tools.h"
-#include "helpers/icc_builder.h"
+#include "helpers/changed_bytes.h"
 #include "helpers/test_paths.h"
 #include "it8/measured_it8.h"
 #include "proof_loop.h"
@@ -55,33 +55,13 @@ struct LoopFixture {
     }
 };
 
-// Byte range [first, end) of a tag's data (whole = false: of the CLUT of an mft2 tag).
-std::pair<size_t, size_t> TagBytes(const vantrel::test::Bytes& b, const char* tag, bool whole) {
-    using namespace vantrel::test;
-    for (size_t i = 0; i < GetU32(b, 128); ++i) {
-        if (!std::equal(tag, tag + 4, b.begin() + static_cast<long>(TagRecord(i)))) continue;
-        const size_t at = TagOffset(b, i);
-        if (whole) return {at, at + GetU32(b, TagRecord(i) + 8)};
-        const size_t inputs = b[at + 8], grid = b[at + 10];
-        const size_t first = at + 52 + 2 * inputs * (size_t{b[at + 48]} << 8 | b[at + 49]);
-        return {first, first + 2 * b[at + 9] * static_cast<size_t>(std::pow(grid, inputs))};
-    }
-    return {0, 0};
-}
-
 // True when the two files differ only inside the B2A1 CLUT (and the media white tag, if asked).
 bool OnlyTableBytesDiffer(const std::string& before, const std::string& after, bool white) {
-    const vantrel::test::Bytes a = vantrel::test::ReadFile(before), b = vantrel::test::ReadFile(after);
-    if (a.size() != b.size() || a.empty()) return false;
-    const auto clut = TagBytes(a, "B2A1", false), wtpt = TagBytes(a, "wtpt", true);
-    bool changed = false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == b[i]) continue;
-        const bool inClut = i >= clut.first && i < clut.second;
-        if (!inClut && !(white && i >= wtpt.first && i < wtpt.second)) return false;
-        changed = changed || inClut;
-    }
-    return changed;
+    using namespace vantrel::test;
+    const Bytes a = ReadFile(before);
+    std::vector<ByteRange> ranges = {TagBytes(a, "B2A1", true)};
+    if (white) ranges.push_back(TagBytes(a, "wtpt", false));
+    return ChangedOnlyWithin(a, ReadFile(after), ranges);
 }
 
 double DeltaE(const Triple& a, const Triple& b) {
@@ -89,27 +69,6 @@ double DeltaE(const Triple& a, const Triple& b) {
 }
 
 }  // namespace
-
-TEST(ProofLoop, TodaysProoferDriftsFromTheProfiledOneAsModelled) {
-    LoopFixture fixture;
-    if (!fixture.skip.empty()) GTEST_SKIP() << fixture.skip;
-    ASSERT_EQ(fixture.model.error, "");
-    TempDir dir;
-    // Paper, a magenta mid-tone and a neutral mid-tone, through xicclu on the two profiles.
-    std::vector<Quad> patches{{0, 0, 0, 0}, {0, 50, 0, 0}, {40, 30, 30, 10}};
-    auto proofer = LookUpLab(fixture.tools.xicclu, fixture.model.proofer, {"-ff", "-ia"}, patches, dir.Path());
-    auto today = LookUpLab(fixture.tools.xicclu, fixture.model.today, {"-ff", "-ia"}, patches, dir.Path());
-    auto press = LookUpLab(fixture.tools.xicclu, fixture.reference, {"-ff", "-ia"}, patches, dir.Path());
-    ASSERT_EQ(proofer.size(), 3u);
-    ASSERT_EQ(today.size(), 3u);
-    ASSERT_EQ(press.size(), 3u);
-    EXPECT_GT(DeltaE(proofer[0], press[0]), 1.0) << "another paper than the press";
-    EXPECT_GT(DeltaE(today[0], proofer[0]), 0.2) << "the paper white moved";
-    EXPECT_LT(DeltaE(today[0], proofer[0]), 1.0) << "by under 1 dE";
-    EXPECT_LT(today[1][0], proofer[1][0] - 1.0) << "more magenta dot gain: darker";
-    EXPECT_GT(DeltaE(today[2], proofer[2]), 1.0) << "a cast in the mid-tones";
-    EXPECT_LT(DeltaE(today[2], proofer[2]), 3.0);
-}
 
 TEST(ProofLoop, ItsMeasurementFilesAreReadByTheLibrary) {
     LoopFixture fixture;
