@@ -88,6 +88,34 @@ uint16_t Store(double value, double bound) {
 // First record field of the node indices of a slot-1 node.
 int DeviceIndexField(int inputs) { return inputs >= 4 ? inputs : kFirstIndexField; }
 
+// The CLUT value k whose image through output curve j (interpolated, truncated) is `wanted`:
+// halving steps while far off, then single steps up and down. A flat stretch at zero leaves k
+// at its upper end, a flat stretch at the top at its lower end.
+int32_t ValueForCurve(const LutView& t, int j, int32_t wanted, int32_t bound) {
+    auto image = [&](int32_t k) { return static_cast<int32_t>(t.OutputCurveAt(j, k)); };
+    constexpr int32_t kFar = 4097;
+    constexpr int kMaxHalvings = 100;
+    constexpr int kMaxFlatSteps = 4096;
+    int32_t k = wanted;
+    int32_t previous = 0;
+    bool havePrevious = false;
+    for (int steps = 0; steps < kMaxHalvings; ++steps) {
+        const int32_t diff = wanted - image(k);
+        if (std::abs(diff) < kFar || k == 0 || k == bound) break;
+        if (havePrevious && diff == -previous - 1) break;  // swinging back and forth
+        previous = diff;
+        havePrevious = true;
+        k += diff / 2;
+        if (k < 0) k = 0;
+        if (k > bound) k = bound;
+    }
+    int flat = 0;
+    while (k < bound && (image(k) < wanted || (image(k) == wanted && wanted == 0 && flat++ < kMaxFlatSteps))) ++k;
+    flat = 0;
+    while (k > 0 && (image(k) > wanted || (image(k) == wanted && wanted == bound && flat++ < kMaxFlatSteps))) --k;
+    return k;
+}
+
 }  // namespace
 
 void NodePcsValue(CProfil& p, double* record) {
@@ -126,7 +154,7 @@ int ReadNodeLab(CProfil& p, double* record, int slot, bool throughCurves) {
     return 1;
 }
 
-int WriteNodeLab(CProfil& p, double* record, int slot) {
+int WriteNodeLab(CProfil& p, double* record, int slot, bool throughCurves) {
     const LutView t = SlotView(p, slot);
     if (t.inputs < 1) return 1;
     const int32_t node = NodeOffset(t, record + kFirstIndexField, true);
@@ -134,10 +162,14 @@ int WriteNodeLab(CProfil& p, double* record, int slot) {
     EncodePcs(p, slot, record, -127.5, v);
     const bool wide = p.SixteenBit(slot);
     const double bound = wide ? 65535.0 : 255.0;
+    // The same curves ReadNodeLab reads through.
+    const bool curves = throughCurves && t.outputEntries >= 256;
     uint16_t* clut = p.m_Clut[slot].data();
     for (int j = 0; j < t.outputs; ++j) {
         const double value = j < 4 ? (wide ? v[j] * 257.0 + 0.5 : v[j] + 0.5) : 0.0;
-        clut[node + j] = Store(value, bound);
+        const uint16_t stored = Store(value, bound);
+        clut[node + j] = curves && j < 3 ? static_cast<uint16_t>(ValueForCurve(t, j, stored, static_cast<int32_t>(bound)))
+                                         : stored;
     }
     return 1;
 }
@@ -185,37 +217,6 @@ int ReadNodeDevice(CProfil& p, double* record, bool throughCurves) {
     return 1;
 }
 
-namespace {
-
-// The CLUT value k whose image through output curve j (interpolated, truncated) is `wanted`:
-// halving steps while far off, then single steps up and down. A flat stretch at zero leaves k
-// at its upper end, a flat stretch at the top at its lower end.
-int32_t ValueForCurve(const LutView& t, int j, int32_t wanted, int32_t bound) {
-    auto image = [&](int32_t k) { return static_cast<int32_t>(t.OutputCurveAt(j, k)); };
-    constexpr int32_t kFar = 4097;
-    constexpr int kMaxHalvings = 100;
-    constexpr int kMaxFlatSteps = 4096;
-    int32_t k = wanted;
-    int32_t previous = 0;
-    bool havePrevious = false;
-    for (int steps = 0; steps < kMaxHalvings; ++steps) {
-        const int32_t diff = wanted - image(k);
-        if (std::abs(diff) < kFar || k == 0 || k == bound) break;
-        if (havePrevious && diff == -previous - 1) break;  // swinging back and forth
-        previous = diff;
-        havePrevious = true;
-        k += diff / 2;
-        if (k < 0) k = 0;
-        if (k > bound) k = bound;
-    }
-    int flat = 0;
-    while (k < bound && (image(k) < wanted || (image(k) == wanted && wanted == 0 && flat++ < kMaxFlatSteps))) ++k;
-    flat = 0;
-    while (k > 0 && (image(k) > wanted || (image(k) == wanted && wanted == bound && flat++ < kMaxFlatSteps))) --k;
-    return k;
-}
-
-}  // namespace
 
 int WriteNodeDevice(CProfil& p, double* record, bool throughCurves) {
     const LutView t = SlotView(p, 1);

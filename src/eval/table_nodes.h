@@ -18,9 +18,10 @@ void NodePcsValue(CProfil& profile, double* record);
 // the output curves when `throughCurves`. Returns 1.
 int ReadNodeLab(CProfil& profile, double* record, int slot, bool throughCurves);
 
-// Stores the scaled Lab of fields 0..2 at the node of slot `slot` (indices in fields 4..).
-// Returns 1.
-int WriteNodeLab(CProfil& profile, double* record, int slot);
+// Stores the scaled Lab of fields 0..2 at the node of slot `slot` (indices in fields 4..); with
+// `throughCurves` each stored value is the one the output curve maps onto the encoded value, so
+// that ReadNodeLab through the curves gives the colour back. Returns 1.
+int WriteNodeLab(CProfil& profile, double* record, int slot, bool throughCurves = false);
 
 // Stores one output of a node: the channel in field 3 (Lab tables) or all three (XYZ tables)
 // of the scaled Lab in fields 0..2, at the node whose indices are in fields 4.. (truncated).

@@ -33,8 +33,9 @@ bool HoldsCmykPair(const CProfil& p) {
 }
 
 // Every node of the PCS-to-device table: the CMYK it holds, the colour that prints, and the
-// reference's folded separation of that colour in its place (written raw, as the node read the
-// curves).
+// reference's folded separation of that colour in its place. Nodes are read through the output
+// curves and written through their inverse, so that the table gives the separation whatever its
+// curves (written raw, an Argyll profile's curves would bend every node).
 void MergeSeparationTable(CProfil& p, CProfil& reference) {
     const int n = p.m_Lut[1].gridPoints;
     double record[CProfil::kEvalSize] = {};
@@ -48,13 +49,14 @@ void MergeSeparationTable(CProfil& p, CProfil& reference) {
                 double lab[CProfil::kEvalSize] = {record[0], record[1], record[2], record[3]};
                 CmykToLab(p, lab);
                 FoldedSeparation(reference, lab, record);
-                WriteNodeDevice(p, record, false);
+                WriteNodeDevice(p, record, true);
             }
 }
 
 // Every node of the device-to-PCS table: the colour it stands for, the reference's folded
 // separation of it, and the colour that separation prints through the table as it stands now
-// (nodes already rewritten take part).
+// (nodes already rewritten take part), written through the inverse of the output curves as the
+// separation table is.
 void MergeColourTable(CProfil& p, CProfil& reference) {
     const int n = p.m_Lut[0].gridPoints;
     double record[CProfil::kEvalSize] = {};
@@ -71,7 +73,7 @@ void MergeColourTable(CProfil& p, CProfil& reference) {
                     FoldedSeparation(reference, record, cmyk);
                     CmykToLab(p, cmyk);
                     for (int c = 0; c < 3; ++c) record[c] = cmyk[c];
-                    WriteNodeLab(p, record, 0);
+                    WriteNodeLab(p, record, 0, true);
                 }
 }
 

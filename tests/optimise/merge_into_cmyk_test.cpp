@@ -69,7 +69,8 @@ TEST(MergeExtraChannels, TheSharedPartGoesToBlackAndTheRestToTheProcessInks) {
 }
 
 // A reference that prints every colour with red alone turns every separation node into magenta
-// plus yellow; only CLUT bytes change, and the result is a profile lcms2 opens.
+// plus yellow, and every colour node into what magenta plus yellow prints on the input profile, as
+// lcms2 reads both through their curves; only CLUT bytes change.
 TEST(MergeIntoCmyk, AReferenceOfRedAloneBecomesMagentaAndYellow) {
     const std::string fogra = FixtureProfile("FOGRA39L");
     if (fogra.empty()) GTEST_SKIP() << "FOGRA39L fixture not built";
@@ -92,9 +93,28 @@ TEST(MergeIntoCmyk, AReferenceOfRedAloneBecomesMagentaAndYellow) {
     std::vector<ByteRange> cluts;
     for (const char* tag : {"A2B0", "A2B1", "B2A0", "B2A1"}) cluts.push_back(TagBytes(before, tag, true));
     EXPECT_TRUE(ChangedOnlyWithin(before, ReadFile(out), cluts));
-    cmsHPROFILE opened = cmsOpenProfileFromFile(out.c_str(), "r");
-    EXPECT_NE(opened, nullptr);
-    if (opened) cmsCloseProfile(opened);
+    cmsHPROFILE original = cmsOpenProfileFromFile(fogra.c_str(), "r"), result = cmsOpenProfileFromFile(out.c_str(), "r");
+    ASSERT_TRUE(original && result);
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    auto toLab = [&](cmsHPROFILE p) {
+        return cmsCreateTransform(p, TYPE_CMYK_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+    };
+    cmsHTRANSFORM fromOriginal = toLab(original), fromResult = toLab(result);
+    cmsHTRANSFORM separate = cmsCreateTransform(lab, TYPE_Lab_DBL, result, TYPE_CMYK_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                                cmsFLAGS_NOOPTIMIZE);
+    const double red[4] = {0, 100, 100, 0};
+    cmsCIELab want, got;
+    cmsDoTransform(fromOriginal, red, &want, 1);
+    for (double k : {0.0, 30.0, 70.0}) {
+        const double cmyk[4] = {20, 60, 10, k};
+        cmsDoTransform(fromResult, cmyk, &got, 1);
+        EXPECT_LT(cmsDeltaE(&want, &got), 0.6) << "K " << k << ": L* " << got.L << " for " << want.L;
+        double back[4];
+        cmsDoTransform(separate, &got, back, 1);
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(back[c], red[c], 0.5) << "channel " << c;
+    }
+    for (cmsHTRANSFORM t : {fromOriginal, fromResult, separate}) cmsDeleteTransform(t);
+    for (cmsHPROFILE p : {original, result, lab}) cmsCloseProfile(p);
 }
 
 // A seven-colourant separation folded into a CMYK profile of the same process inks: the merged
