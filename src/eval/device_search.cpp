@@ -113,6 +113,8 @@ private:
 
     void Visit() {
         if (pairRules_ && !SeparationAllowed()) return;
+        // A point whose cell lies too far from the target can never be accepted: not evaluated.
+        if (forward_.OutOfReach(v_, rule_.target, rule_.best)) return;
         const Lab lab = forward_(v_);
         if (rule_.Accept(lab, Distance(lab, rule_.target))) {
             for (int c = 0; c < kChannels; ++c) best_[c] = v_[c];

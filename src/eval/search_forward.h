@@ -25,12 +25,21 @@ public:
 
     Lab operator()(const double* device);
 
+    // True when no device vector whose table channels lie in the cells of `device` (the same
+    // channels inside a cell) can come within `best` of `target`: the table's outputs there lie
+    // between the least and the largest of the cell's corners, and that box of outputs, decoded
+    // by intervals, stays farther than `best` from the target by a margin that covers the
+    // rounding of the decoding. Kept per cell, so a channel walking through a cell costs one box.
+    // Always false for tables it cannot bound (output curves, XYZ PCS, fewer than five inputs).
+    bool OutOfReach(const double* device, const double* target, double best);
+
 private:
     static constexpr int kMaxInputs = 7;
 
     Lab Multilinear(const double* device);
     void Locate(int i, double x);
     void PrepareOuterCorners();
+    double CellDistance(int32_t base, unsigned inside, const double* target) const;
 
     CProfil& profile_;
     int channels_;
@@ -55,6 +64,16 @@ private:
     // The colour of the last evaluation: channels past the table's inputs change nothing.
     bool lastValid_ = false;
     Lab lastLab_{};
+    // The bound of the last cell asked about (first node offset, channels inside, target), its distance.
+    bool bounded_ = false;
+    double half_ = 128.0;
+    bool mediaWhite_ = false;
+    double illuminant_[3] = {};
+    double adaptation_[3] = {};  // per cone: media white response over illuminant response
+    int32_t boundBase_ = -1;
+    unsigned boundInside_ = 0;
+    double boundTarget_[3] = {};
+    double boundDistance_ = 0.0;
 };
 
 }  // namespace vantrel

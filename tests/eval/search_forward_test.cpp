@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "colour/colour_math.h"
 #include "eval/forward.h"
 #include "eval/search_forward.h"
 #include "eval_helpers.h"
@@ -85,6 +86,29 @@ TEST(SearchForward, GivesTheLibrarysColoursBitForBit) {
     WriteAndLoad(p, dir, "6CLR", {{"A2B1", Mft1Tag(lut)}}, true);
     ASSERT_EQ(p.m_Lut[0].inputChannels, 6);
     EXPECT_EQ(Mismatches(p, 6, 3), 0);
+}
+
+// The cell bound never refuses a vector that reaches the best (the vector itself lies in its cell),
+// and it does refuse far cells.
+TEST(SearchForward, CellBoundNeverExceedsAColourInTheCell) {
+    for (InkSet set : {InkSet::kCmykO, InkSet::kCmykRGB}) {
+        CProfil p;
+        ASSERT_TRUE(LoadProfile(p, MultiInkProfile(set), "A2B1", "B2A1", true));
+        SearchForward forward(p, InkChannels(set));
+        std::mt19937 rng(4);
+        std::uniform_real_distribution<double> device(0.0, 255.0), L(0.0, 100.0), ab(-90.0, 90.0);
+        int refused = 0;
+        for (int k = 0; k < 3000; ++k) {
+            std::vector<double> v(7, 0.0);
+            for (int c = 0; c < 4; ++c) v[static_cast<size_t>(rng() % 7)] = device(rng);
+            const double target[3] = {L(rng), ab(rng), ab(rng)};
+            const Lab lab = forward(v.data());
+            const double delta = DeltaE(lab.L, lab.a, lab.b, target[0], target[1], target[2]);
+            EXPECT_FALSE(forward.OutOfReach(v.data(), target, delta)) << k;
+            refused += forward.OutOfReach(v.data(), target, delta / 2);
+        }
+        EXPECT_GT(refused, 500) << InkColourSpace(set);
+    }
 }
 
 }  // namespace
