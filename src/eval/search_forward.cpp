@@ -22,9 +22,11 @@ namespace {
 constexpr double kCone[3][3] = {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}};
 constexpr double kConeInverse[3][3] = {{0.987, -0.1471, 0.16}, {0.4323, 0.5184, 0.0493}, {-0.0085, 0.04, 0.9685}};
 
-// What the bound leaves for rounding, in ΔE. The decoding's single-precision cube roots and the
-// joins of the companding's straight and curved parts move a colour by well under 0.001 from the
-// exact, monotone functions the bound follows; the table sums by 1e-10 of a table unit.
+// What the bound leaves for rounding, in ΔE. The bound takes the decoding's steps as increasing
+// functions; they are so only nearly: the joins of the companding's straight and curved parts
+// step back by up to 4e-7 (in XYZ) and 2e-7 (in f), the single-precision cube roots wobble by an
+// ulp of a float, which moves a colour by under 0.002 in all. The table sums stray from the
+// corners' range by 1e-10 of a table unit, the interval sums by less.
 constexpr double kBoundMargin = 0.01;
 
 double Dot(const double* row, const double* v) { return row[0] * v[0] + row[1] * v[1] + row[2] * v[2]; }
