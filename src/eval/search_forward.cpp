@@ -6,7 +6,6 @@
 
 #include "colour/colour_math.h"
 #include "colour/companding.h"
-
 #include "eval/forward.h"
 #include "eval/grid_coordinate.h"
 #include "eval/interpolation.h"
