@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -230,7 +231,10 @@ void Analyse1RatioToBefore(benchmark::State& state) {
     tool.LoadPaperProfile(false);
     vantrel::CProfil& profile = *tool.m_Paperprof;
     if (profile.m_Lut[0].inputChannels != inks) return state.SkipWithError("the ink profile did not load");
-    const std::vector<Analyse1Case> cases = Analyse1Cases(profile, inks, static_cast<int>(state.range(1)));
+    // VANTREL_ANALYSE1_TARGETS overrides the target count (the old search takes seconds a target).
+    const char* override = std::getenv("VANTREL_ANALYSE1_TARGETS");
+    const int count = override ? std::max(2, std::atoi(override)) : static_cast<int>(state.range(1));
+    const std::vector<Analyse1Case> cases = Analyse1Cases(profile, inks, count);
 
     double before = 0, now = 0;
     int differences = 0;
