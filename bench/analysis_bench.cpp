@@ -2,11 +2,14 @@
 // reference's: the FOGRA39 chart (1617 patches) and a 10 000-patch chart, each against a shuffled
 // copy of itself. The alignment looks patches up in an index of device values; the ratio run puts
 // it beside a walk over the file for every patch, the plain way to find the first match.
+// Further down: analyse1 on five to seven colourants beside its search as it was.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,8 +20,14 @@
 
 #include <unistd.h>
 
+#include "analysis/analyse1_search.h"
 #include "analysis/it8_kind.h"
+#include "colour/colour_values.h"
+#include "eval/forward.h"
+#include "eval/inverse.h"
+#include "helpers/multi_ink_profiles.h"
 #include "interface/tool_object.h"
+#include "reference/analyse1_search_before.h"
 #include "support/platform.h"
 #include "vantrel.h"
 
@@ -157,5 +166,111 @@ void AlignmentRatioToPatchWalk(benchmark::State& state) {
 }
 BENCHMARK(AlignmentRatioToPatchWalk)->Arg(1617)->Unit(benchmark::kMillisecond);
 BENCHMARK(AlignmentRatioToPatchWalk)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// analyse1 on the five-, six- and seven-colourant profiles of the ink model: today's search
+// beside the search as it was (bench/reference), on the same targets in one run. The targets are
+// the colours of a chart of up to three inks (its own device values as the start) and a lattice
+// of Lab values in and out of the gamut (the profile's separation as the start). Every answer,
+// device values and error, must be the same bit for bit; a difference fails the run.
+// Arguments: colourant count, target count (the old search takes seconds per target).
+struct Analyse1Case {
+    double target[3];
+    double start[7];
+};
+
+std::vector<Analyse1Case> Analyse1Cases(vantrel::CProfil& profile, int inks, int count) {
+    std::vector<Analyse1Case> chart, lattice;
+    // Chart: one to three inks at 0, 30, 65 and 100 %, black included.
+    for (int code = 1; code < 1 << (2 * inks); ++code) {
+        double device[vantrel::CProfil::kEvalSize] = {};
+        int used = 0;
+        for (int c = 0; c < inks; ++c) {
+            const int level = code >> (2 * c) & 3;
+            device[c] = 255.0 * (level == 0 ? 0.0 : level == 1 ? 0.30 : level == 2 ? 0.65 : 1.0);
+            used += level > 0;
+        }
+        if (used > 3) continue;
+        Analyse1Case one{};
+        std::copy(device, device + 7, one.start);
+        vantrel::MultiToLab(profile, device);
+        one.target[0] = device[0] / vantrel::kLightnessScale;
+        one.target[1] = device[1];
+        one.target[2] = device[2];
+        chart.push_back(one);
+    }
+    // Lattice: L* 10..95, a* and b* -100..100, many outside the gamut.
+    for (double L = 10; L <= 95; L += 8.5)
+        for (double a = -100; a <= 100; a += 25)
+            for (double b = -100; b <= 100; b += 25) {
+                Analyse1Case one{{L, a, b}, {}};
+                double v[vantrel::CProfil::kEvalSize] = {L * vantrel::kLightnessScale, a, b};
+                vantrel::LabToMulti(profile, v);
+                std::copy(v, v + 7, one.start);
+                lattice.push_back(one);
+            }
+    // Half from each, spread evenly over both.
+    std::vector<Analyse1Case> cases;
+    const int fromChart = count / 2;
+    for (int k = 0; k < fromChart; ++k) cases.push_back(chart[static_cast<size_t>(k) * chart.size() / fromChart]);
+    for (int k = 0; k < count - fromChart; ++k)
+        cases.push_back(lattice[static_cast<size_t>(k) * lattice.size() / (count - fromChart)]);
+    return cases;
+}
+
+void Analyse1RatioToBefore(benchmark::State& state) {
+    const int inks = static_cast<int>(state.range(0));
+    const auto set = inks == 5 ? vantrel::test::InkSet::kCmykO
+                     : inks == 6 ? vantrel::test::InkSet::kCmykOG
+                                 : vantrel::test::InkSet::kCmykRGB;
+    vantrel::CIterativtoolDlg tool(nullptr);
+    tool.m_PaperName = vantrel::test::MultiInkProfile(set);
+    tool.LoadPaperProfile(false);
+    vantrel::CProfil& profile = *tool.m_Paperprof;
+    if (profile.m_Lut[0].inputChannels != inks) return state.SkipWithError("the ink profile did not load");
+    // VANTREL_ANALYSE1_TARGETS overrides the target count (the old search takes seconds a target).
+    const char* override = std::getenv("VANTREL_ANALYSE1_TARGETS");
+    const int count = override ? std::max(2, std::atoi(override)) : static_cast<int>(state.range(1));
+    const std::vector<Analyse1Case> cases = Analyse1Cases(profile, inks, count);
+
+    double before = 0, now = 0;
+    int differences = 0;
+    for (auto _ : state) {
+        differences = 0;
+        for (const Analyse1Case& one : cases) {
+            double oldFound[7], newFound[7], oldError = 1000, newError = 1000;
+            const auto t0 = std::chrono::steady_clock::now();
+            vantrel::bench_reference::Analyse1SearchBefore(profile, one.target, one.start, oldError, true, oldFound);
+            const auto t1 = std::chrono::steady_clock::now();
+            vantrel::Analyse1Search(profile, one.target, one.start, newError, true, newFound);
+            const auto t2 = std::chrono::steady_clock::now();
+            before += std::chrono::duration<double>(t1 - t0).count();
+            now += std::chrono::duration<double>(t2 - t1).count();
+            if (std::memcmp(oldFound, newFound, sizeof oldFound) != 0 ||
+                std::memcmp(&oldError, &newError, sizeof oldError) != 0) {
+                ++differences;
+                std::fprintf(stderr, "analyse1 differs on %d inks, target %.3f %.3f %.3f: error %.17g, was %.17g\n",
+                             inks, one.target[0], one.target[1], one.target[2], newError, oldError);
+            }
+        }
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["targets"] = static_cast<double>(cases.size());
+    state.counters["before_s"] = before / runs;
+    state.counters["now_s"] = now / runs;
+    state.counters["ratio"] = now / before;
+    state.counters["differences"] = differences;
+    if (differences > 0)
+        state.SkipWithError((std::to_string(differences) + " answers differ from the search as it was").c_str());
+}
+BENCHMARK(Analyse1RatioToBefore)
+    ->Args({5, 80})
+    ->Args({6, 80})
+    ->Args({7, 80})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "colour/colour_math.h"
 #include "eval/forward.h"
 #include "eval/pcs_encoding.h"
+#include "eval/search_forward.h"
 #include "icc/profil.h"
 
 namespace vantrel {
@@ -23,7 +24,8 @@ bool Contains(const int* list, int count, int value) {
     return false;
 }
 
-// The forward evaluation of the searches: the direction-0 table, by its input count.
+// The forward evaluation of the four-channel searches: the direction-0 table, by its input count.
+// (The seven-channel searches have SearchForward.)
 class Forward {
 public:
     Forward(CProfil& p, int channels) : p_(p), channels_(channels) {}
@@ -72,8 +74,8 @@ int InputChannels(const CProfil& p) { return p.m_Lut[0].inputChannels; }
 // The nested lattice of the grid search, one level per channel.
 class GridWalk {
 public:
-    GridWalk(Forward& forward, Acceptance& rule, const double* flagsHigh, const double* lows, int levels, int limit,
-             bool pairRules, double step, double* best)
+    GridWalk(SearchForward& forward, Acceptance& rule, const double* flagsHigh, const double* lows, int levels,
+             int limit, bool pairRules, double step, double* best)
         : forward_(forward), rule_(rule), highs_(flagsHigh), lows_(lows), levels_(levels), limit_(limit),
           pairRules_(pairRules), step_(step), best_(best) {}
 
@@ -111,13 +113,15 @@ private:
 
     void Visit() {
         if (pairRules_ && !SeparationAllowed()) return;
-        const Lab lab = forward_(v_, kChannels);
+        // A point whose cell lies too far from the target can never be accepted: not evaluated.
+        if (forward_.OutOfReach(v_, rule_.target, rule_.best)) return;
+        const Lab lab = forward_(v_);
         if (rule_.Accept(lab, Distance(lab, rule_.target))) {
             for (int c = 0; c < kChannels; ++c) best_[c] = v_[c];
         }
     }
 
-    Forward& forward_;
+    SearchForward& forward_;
     Acceptance& rule_;
     const double* highs_;
     const double* lows_;
@@ -136,8 +140,8 @@ void ConstrainedGridSearch(CProfil& p, const GridSearchRequest& r, double& bestD
     const double* start = r.start;
     const int* flags = r.flags;
     const int inputs = InputChannels(p);
-    Forward forward(p, inputs);
-    const Lab s = forward(start, kChannels);
+    SearchForward forward(p, inputs);
+    const Lab s = forward(start);
     Acceptance rule{target, s, bestDelta, s, s.L < kDarkLightness, r.lightnessRule, bestDelta};
     for (int c = 0; c < kChannels; ++c) best[c] = start[c];
 
@@ -158,7 +162,7 @@ namespace {
 // One block of the descent: channel c walks in one direction while the bound allows, each step
 // kept when accepted; the first failure is undone and ends the block.
 struct Descent {
-    Forward& forward;
+    SearchForward& forward;
     Acceptance& rule;
     double* v;
     const int* flags;
@@ -184,7 +188,7 @@ struct Descent {
     }
 
     bool Try(bool darkExempt = true) {
-        const Lab lab = forward(v, kChannels);
+        const Lab lab = forward(v);
         return rule.Accept(lab, Distance(lab, rule.target), darkExempt);
     }
 };
@@ -195,8 +199,8 @@ void ConstrainedDescent(CProfil& p, const double* target, const double* start, d
                         const int* flags, bool lightnessRule, double* best) {
     const int inputs = InputChannels(p);
     const bool multi = inputs > 4;
-    Forward forward(p, inputs);
-    const Lab s = forward(start, kChannels);
+    SearchForward forward(p, inputs);
+    const Lab s = forward(start);
     const double startDelta = Distance(s, target);
     Acceptance rule{target, s, startDelta, s, s.L < kDarkLightness, lightnessRule, startDelta};
     for (int c = 0; c < kChannels; ++c) best[c] = start[c];
