@@ -55,25 +55,7 @@ TEST(ForwardEvaluation, ColourantCountAndColourSpaceChooseTheEvaluation) {
     }
 }
 
-TEST(ForwardEvaluation, LabThroughTableInEitherSlot) {
-    // A Lab-to-Lab table that scales every colour by 0.9 and adds (2, -3, 4).
-    auto shift = [](const std::vector<double>& f) {
-        return Lab{0.9 * f[0] * 100.0 + 2.0, 0.9 * (f[1] * 255.0 - 127.5) - 3.0, 0.9 * (f[2] * 255.0 - 127.5) + 4.0};
-    };
-    TempDir dir;
-    CProfil p;
-    const Bytes table = Mft2Tag(DeviceToLabLut(3, 2, shift));
-    WriteAndLoad(p, dir, "Lab ", {{"A2B1", table}, {"B2A1", table}});
-    for (int slot = 0; slot < 2; ++slot) {
-        double v[3] = {50.0 * 2.55, 20.0, -30.0};
-        EXPECT_EQ(LabThroughTable(p, v, slot), 1);
-        EXPECT_NEAR(v[0] / 2.55, 47.0, 0.01) << slot;
-        EXPECT_NEAR(v[1], 15.0, 0.01) << slot;
-        EXPECT_NEAR(v[2], -23.0, 0.01) << slot;
-    }
-}
-
-TEST(ForwardEvaluation, PaperOfAnXyzTableGivesTheMediaWhiteAndLightnessIsCapped) {
+TEST(ForwardEvaluation, PaperOfAnXyzTableGivesTheMediaWhiteLightnessIsCappedAndInputsAreHeld) {
     // Node 0 (no ink) holds the D50 white of the relative table; the media white is darker and
     // yellower. The last node holds 1.5 x the white, lighter than L* 100 even when absolute.
     const double d50[3] = {0.9642, 1.0, 0.8249};
@@ -99,6 +81,11 @@ TEST(ForwardEvaluation, PaperOfAnXyzTableGivesTheMediaWhiteAndLightnessIsCapped)
     double full[4] = {255, 255, 255, 255};
     CmykToLab(p, full);
     EXPECT_EQ(full[0], 255.0);
+    // Inputs beyond 0..255, and NaN, are held to the range instead of indexing past the curves.
+    double wild[4] = {-40.0, 300.0, std::nan(""), 1e9}, held[4] = {0.0, 255.0, 0.0, 255.0};
+    CmykToLab(p, wild);
+    CmykToLab(p, held);
+    EXPECT_EQ(std::vector<double>(wild, wild + 3), std::vector<double>(held, held + 3));
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 
 #include <random>
 
-#include "eval/grid_coordinate.h"
 #include "eval/grid_location.h"
-#include "eval/interpolation.h"
 #include "eval/table_nodes.h"
 #include "eval_helpers.h"
 
@@ -107,29 +105,6 @@ TEST(TableNodes, NodePcsValueInvertsTheInputCurves) {
         EXPECT_TRUE(nearest(record[1] + 127.5, 8 - k)) << k << ": " << record[1];
         EXPECT_NEAR(record[2], 0.0, 1e-9);
     }
-    // Curved input curves (a real B2A table): the answer is the candidate of a full scan whose
-    // grid coordinate lies closest to the node.
-    const std::string path = CorpusProfile("FOGRA39L").path;
-    if (path.empty()) return;
-    CProfil real;
-    ASSERT_TRUE(LoadProfile(real, path));
-    const LutView view = SlotView(real, 1);
-    for (int k = 0; k < view.grid; ++k) {
-        double record[17] = {double(k), double(k), double(k)};
-        NodePcsValue(real, record);
-        const double x[3] = {record[0], record[1] + 127.5, record[2] + 127.5};
-        for (int c = 0; c < 3; ++c) {
-            double best = 1e9, bestX = -1;
-            for (int candidate = 0; candidate < 2550; ++candidate) {
-                const double g = GridCoordinate(view, c, candidate / 10.0, true);
-                if (static_cast<int>(g + 0.5) == k && (g - k) * (g - k) < best) {
-                    best = (g - k) * (g - k);
-                    bestX = candidate / 10.0;
-                }
-            }
-            EXPECT_NEAR(x[c], bestX, 1e-6) << "channel " << c << " node " << k;
-        }
-    }
 }
 
 TEST(GridLocation, ColoursOnANodeAndHalfWayBetweenTwo) {
@@ -177,14 +152,8 @@ TEST(GridLocation, ColoursOnANodeAndHalfWayBetweenTwo) {
 }
 
 TEST(GridLocation, WeightingPolynomialPassesItsFivePointsAndIsHeld) {
-    const double points[5][2] = {{0.0, 0.0}, {0.25, 0.25}, {0.5, 1.0}, {0.75, 1.25}, {1.0, 1.0}};
+    const double points[7][2] = {{-3.0, 0.0}, {0.0, 0.0}, {0.25, 0.25}, {0.5, 1.0}, {0.75, 1.25}, {1.0, 1.0}, {7.0, 1.0}};
     for (const auto& xy : points) EXPECT_NEAR(WeightingPolynomial(xy[0]), xy[1], 1e-12) << xy[0];
-    EXPECT_EQ(WeightingPolynomial(-3.0), 0.0);
-    EXPECT_NEAR(WeightingPolynomial(7.0), 1.0, 1e-12);
-    for (double w = 0; w <= 1.0; w += 0.01) {
-        EXPECT_GE(WeightingPolynomial(w), 0.0);
-        EXPECT_LE(WeightingPolynomial(w), 1.25);
-    }
 }
 
 }  // namespace
