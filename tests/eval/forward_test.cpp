@@ -55,6 +55,26 @@ TEST(ForwardEvaluation, ColourantCountAndColourSpaceChooseTheEvaluation) {
     }
 }
 
+TEST(ForwardEvaluation, LabThroughTableInEitherSlot) {
+    // A Lab-to-Lab table that scales every colour by 0.9 and adds (2, -3, 4). (50, 0, 0) sits on
+    // the cell's diagonal, where every fraction is the same.
+    auto shift = [](const std::vector<double>& f) {
+        return Lab{0.9 * f[0] * 100.0 + 2.0, 0.9 * (f[1] * 255.0 - 127.5) - 3.0, 0.9 * (f[2] * 255.0 - 127.5) + 4.0};
+    };
+    TempDir dir;
+    CProfil p;
+    const Bytes table = Mft2Tag(DeviceToLabLut(3, 2, shift));
+    WriteAndLoad(p, dir, "Lab ", {{"A2B1", table}, {"B2A1", table}});
+    for (int slot = 0; slot < 2; ++slot)
+        for (const Lab& in : {Lab{50, 20, -30}, Lab{50, 0, 0}}) {
+            double v[3] = {in.L * 2.55, in.a, in.b};
+            EXPECT_EQ(LabThroughTable(p, v, slot), 1);
+            EXPECT_NEAR(v[0] / 2.55, 0.9 * in.L + 2, 0.01) << slot;
+            EXPECT_NEAR(v[1], 0.9 * in.a - 3, 0.01) << slot;
+            EXPECT_NEAR(v[2], 0.9 * in.b + 4, 0.01) << slot;
+        }
+}
+
 TEST(ForwardEvaluation, PaperOfAnXyzTableGivesTheMediaWhiteLightnessIsCappedAndInputsAreHeld) {
     // Node 0 (no ink) holds the D50 white of the relative table; the media white is darker and
     // yellower. The last node holds 1.5 x the white, lighter than L* 100 even when absolute.

@@ -47,6 +47,28 @@ TEST(TableNodes, LabWritesClampAStarTouchOneChannelAndHoldIndicesToTheGrid) {
     WriteNodeChannelLab(p, wild, 0);
 }
 
+TEST(TableNodes, ChannelWritesOnThreeInputTablesRoundHalfUp) {
+    TempDir dir;
+    CProfil p;
+    WriteAndLoad(p, dir, "Lab ", {{"A2B1", Mft2Tag(DeviceToLabLut(3, 9, [](const std::vector<double>& f) {
+                                      return Lab{100 * f[0], 255 * f[1] - 127.5, 255 * f[2] - 127.5};
+                                  }))}});
+    // a* 0.3 encodes to 32844.6 and b* -0.7 to 32587.6: rounded, not truncated. Indices truncate.
+    const int32_t node = p.m_ClutStride[0][0] + 2 * p.m_ClutStride[0][1] + 7 * p.m_ClutStride[0][2];
+    std::vector<uint16_t> others = p.m_Clut[0];
+    for (int channel : {1, 2}) {
+        double record[17] = {40 * 2.55, 0.3, -0.7, double(channel), 1.9, 2.2, 7.7};
+        const std::vector<double> copy(record, record + 17);
+        WriteNodeChannelLab(p, record, 0);
+        EXPECT_EQ(std::vector<double>(record, record + 17), copy);
+    }
+    EXPECT_EQ(p.m_Clut[0][node + 1], 32845);
+    EXPECT_EQ(p.m_Clut[0][node + 2], 32588);
+    others[size_t(node + 1)] = 32845;
+    others[size_t(node + 2)] = 32588;
+    EXPECT_TRUE(others == p.m_Clut[0]);
+}
+
 // A PCS-to-device table with straight input curves, 9 grid points and 4 outputs whose output
 // curves are `curve` (1024 entries).
 void LoadDeviceTable(CProfil& p, const TempDir& dir, const std::vector<uint16_t>& curve) {

@@ -1,8 +1,10 @@
-// Reading profiles: the header and white points. (Short curves, the legacy Lab encoding and the
+// Reading profiles: the legacy Lab encoding, the header and white points. (Short curves and the
 // choice of tag: the real profiles against lcms2, the writer's round trips, the malformed variants.)
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
+
+#include <cmath>
 
 #include "helpers/icc_builder.h"
 #include "helpers/test_paths.h"
@@ -10,6 +12,26 @@
 
 using namespace vantrel;
 using namespace vantrel::test;
+
+TEST(LoadLut, LegacyLabTablesAreStretchedToFullRange) {
+    TempDir dir;
+    // Lab -> Lab with the v2 encoding: L* 100 at 0xFF00, neutral a*/b* at 0x8000.
+    LutSpec lut = MakeLut(3, 3, 2, [](const std::vector<int>& node, int out) {
+        if (out == 0) return static_cast<uint16_t>(node[0] ? 0xFF00 : 0x1000);
+        return static_cast<uint16_t>(0x8000);
+    }, 256, 256, 0xFF00);
+    lut.clut[0] = 0xFF00;  // the first node is the legacy white
+    const std::string path = WriteFile(dir.File("p.icc"), IccBuilder("Lab ", "Lab ", "abst").AddTag("A2B0", Mft2Tag(lut)).Build());
+    CProfil p;
+    p.ReadTagTable(0, path);
+    ASSERT_EQ(p.LoadLut(0, "A2B0", path), 1);
+    EXPECT_EQ(p.m_InputCurves[0][255], 65535);
+    EXPECT_EQ(p.m_InputCurves[0][128], std::floor(lut.inputCurves[0][128] * 257.0 / 256 + 0.5));
+    EXPECT_EQ(p.m_OutputCurves[0][255], 65535);
+    EXPECT_EQ(p.m_Clut[0][0], 65535);
+    EXPECT_EQ(p.m_Clut[0][3], std::floor(0x1000 * 257.0 / 256 + 0.5));  // L* of node 1
+    EXPECT_EQ(p.m_Clut[0][1], 0x8000);                                   // a*, b* stay
+}
 
 // (Setting a white from Lab is checked through the file by the writer's tests.)
 TEST(ProfileWhites, WhiteLabAgreesWithLcmsAboveTheKneeAndUsesItsOwnConstantBelow) {
