@@ -56,8 +56,7 @@ TEST(ForwardEvaluation, ColourantCountAndColourSpaceChooseTheEvaluation) {
 }
 
 TEST(ForwardEvaluation, LabThroughTableInEitherSlot) {
-    // A Lab-to-Lab table that scales every colour by 0.9 and adds (2, -3, 4). (50, 0, 0) sits on
-    // the cell's diagonal, where every fraction is the same.
+    // A Lab-to-Lab table that scales every colour by 0.9 and adds (2, -3, 4).
     auto shift = [](const std::vector<double>& f) {
         return Lab{0.9 * f[0] * 100.0 + 2.0, 0.9 * (f[1] * 255.0 - 127.5) - 3.0, 0.9 * (f[2] * 255.0 - 127.5) + 4.0};
     };
@@ -73,6 +72,17 @@ TEST(ForwardEvaluation, LabThroughTableInEitherSlot) {
             EXPECT_NEAR(v[1], 0.9 * in.a - 3, 0.01) << slot;
             EXPECT_NEAR(v[2], 0.9 * in.b + 4, 0.01) << slot;
         }
+}
+
+// Equal fractions on every channel blend the cell's first corner and the one with every channel
+// raised: L* = 20 + 60 c, which a corner without cyan would pull down.
+TEST(ForwardEvaluation, EqualFractionsBlendTheFirstAndTheLastCorner) {
+    TempDir dir;
+    CProfil p;
+    WriteAndLoad(p, dir, "CMYK",
+                 {{"A2B1", Mft2Tag(DeviceToLabLut(4, 2, [](const std::vector<double>& f) { return Lab{20 + 60 * f[0], 0, 0}; }))}});
+    const double grey[4] = {102, 102, 102, 102};
+    EXPECT_NEAR(CmykLab(p, grey).L, 20 + 60 * 0.4, 0.01);
 }
 
 TEST(ForwardEvaluation, PaperOfAnXyzTableGivesTheMediaWhiteLightnessIsCappedAndInputsAreHeld) {
