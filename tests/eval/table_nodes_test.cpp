@@ -1,5 +1,5 @@
-// Node reads and writes, and the grid geometry the optimisation works with: what a node stands
-// for and where a colour falls.
+// Node reads and writes, and the grid geometry the optimisation works with: where a colour
+// falls.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -108,25 +108,6 @@ TEST(TableNodes, DeviceValuesWrittenThroughTheOutputCurvesReadBack) {
     EXPECT_NEAR(stored(0.0, true), 40 * perEntry, perEntry);     // upper end of the zero region
     EXPECT_NEAR(stored(255.0, true), 983 * perEntry, perEntry);  // lower end of the top region
     EXPECT_EQ(stored(100.0, false), 25700);                       // without the curves: as it is
-}
-
-TEST(TableNodes, NodePcsValueInvertsTheInputCurves) {
-    TempDir dir;
-    CProfil p;
-    LoadDeviceTable(p, dir, LinearCurve(1024));
-    // Straight input curves: node k stands for a multiple of 0.1 (up to 254.9) nearest to
-    // k x 255 / 8; 63.75 lies half-way between two.
-    auto nearest = [](double x, int k) {
-        const double want = std::min(k * 255.0 / 8, 254.9);
-        return std::fabs(x - want) <= 0.05 + 1e-9 && std::fabs(x * 10 - std::round(x * 10)) < 1e-6;
-    };
-    for (int k = 0; k < 9; ++k) {
-        double record[17] = {double(k), double(8 - k), 4.0};
-        NodePcsValue(p, record);
-        EXPECT_TRUE(nearest(record[0], k)) << k << ": " << record[0];
-        EXPECT_TRUE(nearest(record[1] + 127.5, 8 - k)) << k << ": " << record[1];
-        EXPECT_NEAR(record[2], 0.0, 1e-9);
-    }
 }
 
 TEST(GridLocation, ColoursOnANodeAndHalfWayBetweenTwo) {

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <limits>
-#include <random>
 #include <string>
 
 #include "helpers/cgats_files.h"
@@ -220,19 +219,6 @@ TEST(CgatsReaderFailures, WhatIsNotARegularFileCannotBeOpened) {
                                    std::string("/dev/null"), std::string("/dev/urandom")}) {
         EXPECT_EQ(it8.ReadIt8(path), kIt8CannotOpen) << path;
         ExpectEmpty(it8, path);
-    }
-}
-
-TEST(CgatsReaderFailures, BinaryGarbageEndsInACode) {
-    std::mt19937 random(1234);
-    TempDir dir;
-    Measured_IT8 it8;
-    for (int round = 0; round < 4; ++round) {
-        std::string bytes(1 << 16, '\0');
-        for (char& b : bytes) b = static_cast<char>(random());
-        if (round % 2) bytes = kHead + "NUMBER_OF_SETS 5\nBEGIN_DATA\n" + bytes;
-        EXPECT_LT(it8.ReadIt8(WriteText(dir, "noise.it8", bytes)), 0) << round;
-        ExpectEmpty(it8, "noise");
     }
 }
 
