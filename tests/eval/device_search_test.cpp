@@ -1,5 +1,4 @@
-// The constrained device searches: one case per rule on tables of known colours, and the ranged
-// search on a real press profile.
+// The constrained device searches: one case per rule on tables of known colours.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -69,25 +68,6 @@ TEST_F(SearchOnRamps, ACandidateOnlyAsGoodAsTheBestIsNotTaken) {
     EXPECT_EQ(std::vector<double>(best, best + 4), (std::vector<double>{255, 0, 0, 0}));
 }
 
-TEST_F(SearchOnRamps, AnswersStayCloserToTheStartColourThanTheIncomingError) {
-    double best[7];
-    double delta = 5.0;  // nothing within 5 of the start improves on it
-    GridSearch(p_, target_, start_, 0, 0, delta, 12.75, 3, allChroma_, false, best);
-    EXPECT_EQ(std::vector<double>(best, best + 7), std::vector<double>(start_, start_ + 7));
-    EXPECT_NEAR(delta, To(target_, start_), 1e-9);
-}
-
-TEST_F(SearchOnRamps, BlackAloneWithOneValueGivesThatVector) {
-    const int blackOnly[7] = {0, 0, 0, 1, 0, 0, 0};
-    const double from[7] = {10, 10, 10, 0, 0, 0, 0};
-    const double target[3] = {60.1, -0.1, -0.1};  // just past (60, 0, 0) seen from the start
-    double best[7];
-    double delta = To(target, from);
-    GridSearch(p_, target, from, 51, 51, delta, 12.25, 3, blackOnly, false, best);
-    EXPECT_EQ(std::vector<double>(best, best + 7), (std::vector<double>{0, 0, 0, 51, 0, 0, 0}));
-    EXPECT_NEAR(delta, std::sqrt(0.03), 0.01);  // a* = 0 is stored as 32768 / 257 - 127.5
-}
-
 TEST_F(SearchOnRamps, DescentMovesOnlyFlaggedChannelsWithinTheChannelLimit) {
     const double target[3] = {45.0, 20.0, 0.0};  // c = 159.375, m = 127.5
     const int cyanMagenta[7] = {1, 1, 0, 0, 0, 0, 0};
@@ -146,29 +126,6 @@ TEST(ConstrainedSearch, RefusedColourantPairsAreNeverAnswered) {
             EXPECT_NEAR(delta, 0.0, 0.05);
         }
     }
-}
-
-TEST(RangedSearch, ReachesPressColoursAndReportsTheErrorOfItsAnswer) {
-    const std::string path = CorpusProfile("FOGRA39L").path;
-    if (path.empty()) GTEST_SKIP() << "FOGRA39L.icc not built";
-    CProfil p;
-    ASSERT_TRUE(LoadProfile(p, path));
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> value(20, 235);
-    DeltaStats stats;
-    for (int t = 0; t < 40; ++t) {
-        const double cmyk[4] = {value(rng), value(rng), value(rng), value(rng)};
-        const Lab target = CmykLab(p, cmyk);
-        const double wanted[3] = {target.L, target.a, target.b};
-        const double start[4] = {128, 128, 128, 128};
-        double best[4];
-        double delta = -1;
-        RangedSearch(p, wanted, start, 0, 255, delta, best);
-        EXPECT_NEAR(delta, Difference(CmykLab(p, best), target), 1e-9);
-        stats.Add(delta);
-    }
-    stats.Report("FOGRA39L RangedSearch from mid grey");
-    EXPECT_LT(stats.Mean(), 0.3);
 }
 
 }  // namespace

@@ -64,16 +64,28 @@ TEST(ForwardEvaluation, LabThroughTableInEitherSlot) {
     CProfil p;
     const Bytes table = Mft2Tag(DeviceToLabLut(3, 2, shift));
     WriteAndLoad(p, dir, "Lab ", {{"A2B1", table}, {"B2A1", table}});
-    for (int slot = 0; slot < 2; ++slot) {
-        double v[3] = {50.0 * 2.55, 20.0, -30.0};
-        EXPECT_EQ(LabThroughTable(p, v, slot), 1);
-        EXPECT_NEAR(v[0] / 2.55, 47.0, 0.01) << slot;
-        EXPECT_NEAR(v[1], 15.0, 0.01) << slot;
-        EXPECT_NEAR(v[2], -23.0, 0.01) << slot;
-    }
+    for (int slot = 0; slot < 2; ++slot)
+        for (const Lab& in : {Lab{50, 20, -30}, Lab{50, 0, 0}}) {
+            double v[3] = {in.L * 2.55, in.a, in.b};
+            EXPECT_EQ(LabThroughTable(p, v, slot), 1);
+            EXPECT_NEAR(v[0] / 2.55, 0.9 * in.L + 2, 0.01) << slot;
+            EXPECT_NEAR(v[1], 0.9 * in.a - 3, 0.01) << slot;
+            EXPECT_NEAR(v[2], 0.9 * in.b + 4, 0.01) << slot;
+        }
 }
 
-TEST(ForwardEvaluation, PaperOfAnXyzTableGivesTheMediaWhiteAndLightnessIsCapped) {
+// Equal fractions on every channel blend the cell's first corner and the one with every channel
+// raised: L* = 20 + 60 c, which a corner without cyan would pull down.
+TEST(ForwardEvaluation, EqualFractionsBlendTheFirstAndTheLastCorner) {
+    TempDir dir;
+    CProfil p;
+    WriteAndLoad(p, dir, "CMYK",
+                 {{"A2B1", Mft2Tag(DeviceToLabLut(4, 2, [](const std::vector<double>& f) { return Lab{20 + 60 * f[0], 0, 0}; }))}});
+    const double grey[4] = {102, 102, 102, 102};
+    EXPECT_NEAR(CmykLab(p, grey).L, 20 + 60 * 0.4, 0.01);
+}
+
+TEST(ForwardEvaluation, PaperOfAnXyzTableGivesTheMediaWhiteLightnessIsCappedAndInputsAreHeld) {
     // Node 0 (no ink) holds the D50 white of the relative table; the media white is darker and
     // yellower. The last node holds 1.5 x the white, lighter than L* 100 even when absolute.
     const double d50[3] = {0.9642, 1.0, 0.8249};
@@ -99,6 +111,11 @@ TEST(ForwardEvaluation, PaperOfAnXyzTableGivesTheMediaWhiteAndLightnessIsCapped)
     double full[4] = {255, 255, 255, 255};
     CmykToLab(p, full);
     EXPECT_EQ(full[0], 255.0);
+    // Inputs beyond 0..255, and NaN, are held to the range instead of indexing past the curves.
+    double wild[4] = {-40.0, 300.0, std::nan(""), 1e9}, held[4] = {0.0, 255.0, 0.0, 255.0};
+    CmykToLab(p, wild);
+    CmykToLab(p, held);
+    EXPECT_EQ(std::vector<double>(wild, wild + 3), std::vector<double>(held, held + 3));
 }
 
 }  // namespace

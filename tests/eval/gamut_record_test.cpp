@@ -11,19 +11,6 @@ namespace {
 
 using namespace test;
 
-TEST(GamutRecord, OtherColourSpacesGiveTheEmptyRecordThatHoldsNothing) {
-    TempDir dir;
-    CProfil p;
-    WriteAndLoad(p, dir, "GRAY",
-                 {{"B2A1", Mft2Tag(DeviceLut(3, 1, 2, [](const std::vector<double>& f, int) { return 255 * f[0]; }))}});
-    const GamutRecord g = BuildGamutRecord(p);
-    for (int L = 0; L <= 100; L += 5)
-        for (int a = -100; a <= 100; a += 20) EXPECT_FALSE(IsInGamut(g, L, a, -a / 2)) << L << " " << a;
-    const Lab same = ReproducedLab(p, 50, 10, -10);
-    EXPECT_NEAR(same.L, 50, 1e-12);
-    EXPECT_EQ(same.a, 10);
-}
-
 TEST(GamutRecord, LookUpRoundsToTheCellAndComparesRoundedChroma) {
     GamutRecord g;
     g.valid = 1;

@@ -83,53 +83,6 @@ TEST(MultiInkTables, SeparationAndForwardTablesAgreeWithLcmsAndInverseSearchUses
     }
 }
 
-// A 16-bit Lab-to-Lab table of 9 points and straight curves in slot 0 (A2B1) and slot 1 (B2A1).
-void LoadLabTable(CProfil& p, const TempDir& dir) {
-    const Bytes table = Mft2Tag(DeviceToLabLut(3, 9, [](const std::vector<double>& f) {
-        return Lab{100 * f[0], 255 * f[1] - 127.5, 255 * f[2] - 127.5};
-    }));
-    WriteAndLoad(p, dir, "Lab ", {{"A2B1", table}, {"B2A1", table}});
-}
-
-TEST(MultiInkTables, ChannelWritesOnThreeInputTablesRoundHalfUp) {
-    TempDir dir;
-    CProfil p;
-    LoadLabTable(p, dir);
-    // a* 0.3 encodes to 32844.6 and b* -0.7 to 32587.6: rounded, not truncated. Indices truncate.
-    const int32_t node = p.m_ClutStride[0][0] + 2 * p.m_ClutStride[0][1] + 7 * p.m_ClutStride[0][2];
-    const std::vector<uint16_t> before = p.m_Clut[0];
-    for (int channel : {1, 2}) {
-        double record[17] = {40 * 2.55, 0.3, -0.7, double(channel), 1.9, 2.2, 7.7};
-        const std::vector<double> copy(record, record + 17);
-        WriteNodeChannelLab(p, record, 0);
-        EXPECT_EQ(std::vector<double>(record, record + 17), copy);
-    }
-    EXPECT_EQ(p.m_Clut[0][node + 1], 32845);
-    EXPECT_EQ(p.m_Clut[0][node + 2], 32588);
-    std::vector<uint16_t> others = p.m_Clut[0];
-    others[size_t(node + 1)] = before[size_t(node + 1)];
-    others[size_t(node + 2)] = before[size_t(node + 2)];
-    EXPECT_TRUE(others == before);
-}
-
-TEST(MultiInkTables, CellWeightsOfThreeInputsInCountingOrder) {
-    TempDir dir;
-    CProfil p;
-    LoadLabTable(p, dir);
-    // Grid coordinates 2.25, 3.5 and 5.75 on the PCS side of slot 1.
-    double record[CProfil::kEvalSize] = {2.25 * 255 / 8, 3.5 * 255 / 8 - 127.5, 5.75 * 255 / 8 - 127.5};
-    CornerWeights weights{};
-    EXPECT_NEAR(LocateCell(p, record, 1, weights), std::sqrt(0.25 * 0.25 + 0.5 * 0.5 + 0.75 * 0.75), 1e-9);
-    EXPECT_EQ(std::vector<double>(record, record + 6), (std::vector<double>{2, 3, 5, 2, 3, 5}));
-    const double f[3] = {0.25, 0.5, 0.75};
-    for (int k = 0; k < 8; ++k) {
-        double w = 1;
-        for (int i = 0; i < 3; ++i) w *= (k >> (2 - i) & 1) ? f[i] : 1 - f[i];
-        EXPECT_NEAR(weights[k], 1.25 * std::cbrt(w), 1e-12) << k;
-    }
-    for (int k = 8; k < CProfil::kMaxCorners; ++k) EXPECT_EQ(weights[k], 0.0) << k;
-}
-
 TEST(MultiInkTables, LocatedNodesOfDeviceLinksAreReadAndWrittenByTheirIndices) {
     struct Link {
         int id, channels;

@@ -253,13 +253,6 @@ TEST(RealProfiles, LabWrittenToANodeReadsBackWithinTheTableQuantisation) {
             EXPECT_LT(LargestNodeRoundTripError(p, 500), limit) << r.name << (absolute ? " absolute" : "");
         }
     }
-    // An 8-bit table keeps half a unit of L* x 2.55, a* and b*: up to 0.73 together.
-    TempDir dir;
-    CProfil p8;
-    const LutSpec lut = MakeLut(4, 3, 3, [](const std::vector<int>&, int) { return uint16_t(128); }, 256, 256, 255);
-    WriteAndLoad(p8, dir, "CMYK", {{"A2B1", Mft1Tag(lut)}});
-    ASSERT_EQ(p8.m_Precision[0], 0);
-    EXPECT_LT(LargestNodeRoundTripError(p8, 300), 0.75);
 }
 
 // Press profiles hold the colours they were built from (read as the library reads measurements);

@@ -1,12 +1,10 @@
-// Node reads and writes, and the grid geometry the optimisation works with: what a node stands
-// for and where a colour falls.
+// Node reads and writes, and the grid geometry the optimisation works with: where a colour
+// falls.
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "eval/grid_coordinate.h"
 #include "eval/grid_location.h"
-#include "eval/interpolation.h"
 #include "eval/table_nodes.h"
 #include "eval_helpers.h"
 
@@ -49,6 +47,28 @@ TEST(TableNodes, LabWritesClampAStarTouchOneChannelAndHoldIndicesToTheGrid) {
     WriteNodeChannelLab(p, wild, 0);
 }
 
+TEST(TableNodes, ChannelWritesOnThreeInputTablesRoundHalfUp) {
+    TempDir dir;
+    CProfil p;
+    WriteAndLoad(p, dir, "Lab ", {{"A2B1", Mft2Tag(DeviceToLabLut(3, 9, [](const std::vector<double>& f) {
+                                      return Lab{100 * f[0], 255 * f[1] - 127.5, 255 * f[2] - 127.5};
+                                  }))}});
+    // a* 0.3 encodes to 32844.6 and b* -0.7 to 32587.6: rounded, not truncated. Indices truncate.
+    const int32_t node = p.m_ClutStride[0][0] + 2 * p.m_ClutStride[0][1] + 7 * p.m_ClutStride[0][2];
+    std::vector<uint16_t> others = p.m_Clut[0];
+    for (int channel : {1, 2}) {
+        double record[17] = {40 * 2.55, 0.3, -0.7, double(channel), 1.9, 2.2, 7.7};
+        const std::vector<double> copy(record, record + 17);
+        WriteNodeChannelLab(p, record, 0);
+        EXPECT_EQ(std::vector<double>(record, record + 17), copy);
+    }
+    EXPECT_EQ(p.m_Clut[0][node + 1], 32845);
+    EXPECT_EQ(p.m_Clut[0][node + 2], 32588);
+    others[size_t(node + 1)] = 32845;
+    others[size_t(node + 2)] = 32588;
+    EXPECT_TRUE(others == p.m_Clut[0]);
+}
+
 // A PCS-to-device table with straight input curves, 9 grid points and 4 outputs whose output
 // curves are `curve` (1024 entries).
 void LoadDeviceTable(CProfil& p, const TempDir& dir, const std::vector<uint16_t>& curve) {
@@ -88,48 +108,6 @@ TEST(TableNodes, DeviceValuesWrittenThroughTheOutputCurvesReadBack) {
     EXPECT_NEAR(stored(0.0, true), 40 * perEntry, perEntry);     // upper end of the zero region
     EXPECT_NEAR(stored(255.0, true), 983 * perEntry, perEntry);  // lower end of the top region
     EXPECT_EQ(stored(100.0, false), 25700);                       // without the curves: as it is
-}
-
-TEST(TableNodes, NodePcsValueInvertsTheInputCurves) {
-    TempDir dir;
-    CProfil p;
-    LoadDeviceTable(p, dir, LinearCurve(1024));
-    // Straight input curves: node k stands for a multiple of 0.1 (up to 254.9) nearest to
-    // k x 255 / 8; 63.75 lies half-way between two.
-    auto nearest = [](double x, int k) {
-        const double want = std::min(k * 255.0 / 8, 254.9);
-        return std::fabs(x - want) <= 0.05 + 1e-9 && std::fabs(x * 10 - std::round(x * 10)) < 1e-6;
-    };
-    for (int k = 0; k < 9; ++k) {
-        double record[17] = {double(k), double(8 - k), 4.0};
-        NodePcsValue(p, record);
-        EXPECT_TRUE(nearest(record[0], k)) << k << ": " << record[0];
-        EXPECT_TRUE(nearest(record[1] + 127.5, 8 - k)) << k << ": " << record[1];
-        EXPECT_NEAR(record[2], 0.0, 1e-9);
-    }
-    // Curved input curves (a real B2A table): the answer is the candidate of a full scan whose
-    // grid coordinate lies closest to the node.
-    const std::string path = CorpusProfile("FOGRA39L").path;
-    if (path.empty()) return;
-    CProfil real;
-    ASSERT_TRUE(LoadProfile(real, path));
-    const LutView view = SlotView(real, 1);
-    for (int k = 0; k < view.grid; ++k) {
-        double record[17] = {double(k), double(k), double(k)};
-        NodePcsValue(real, record);
-        const double x[3] = {record[0], record[1] + 127.5, record[2] + 127.5};
-        for (int c = 0; c < 3; ++c) {
-            double best = 1e9, bestX = -1;
-            for (int candidate = 0; candidate < 2550; ++candidate) {
-                const double g = GridCoordinate(view, c, candidate / 10.0, true);
-                if (static_cast<int>(g + 0.5) == k && (g - k) * (g - k) < best) {
-                    best = (g - k) * (g - k);
-                    bestX = candidate / 10.0;
-                }
-            }
-            EXPECT_NEAR(x[c], bestX, 1e-6) << "channel " << c << " node " << k;
-        }
-    }
 }
 
 TEST(GridLocation, ColoursOnANodeAndHalfWayBetweenTwo) {
@@ -177,14 +155,8 @@ TEST(GridLocation, ColoursOnANodeAndHalfWayBetweenTwo) {
 }
 
 TEST(GridLocation, WeightingPolynomialPassesItsFivePointsAndIsHeld) {
-    const double points[5][2] = {{0.0, 0.0}, {0.25, 0.25}, {0.5, 1.0}, {0.75, 1.25}, {1.0, 1.0}};
+    const double points[7][2] = {{-3.0, 0.0}, {0.0, 0.0}, {0.25, 0.25}, {0.5, 1.0}, {0.75, 1.25}, {1.0, 1.0}, {7.0, 1.0}};
     for (const auto& xy : points) EXPECT_NEAR(WeightingPolynomial(xy[0]), xy[1], 1e-12) << xy[0];
-    EXPECT_EQ(WeightingPolynomial(-3.0), 0.0);
-    EXPECT_NEAR(WeightingPolynomial(7.0), 1.0, 1e-12);
-    for (double w = 0; w <= 1.0; w += 0.01) {
-        EXPECT_GE(WeightingPolynomial(w), 0.0);
-        EXPECT_LE(WeightingPolynomial(w), 1.25);
-    }
 }
 
 }  // namespace

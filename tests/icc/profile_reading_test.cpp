@@ -1,5 +1,5 @@
-// Reading profiles: what LoadLut does that no real profile shows (short curves, the legacy Lab
-// encoding, the choice of tag), and the header and white points.
+// Reading profiles: the legacy Lab encoding, the header and white points. (Short curves and the
+// choice of tag: the real profiles against lcms2, the writer's round trips, the malformed variants.)
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
@@ -12,34 +12,6 @@
 
 using namespace vantrel;
 using namespace vantrel::test;
-
-namespace {
-
-// CMYK to Lab on a 3-point grid with two-entry curves; every node holds its own values.
-const LutSpec kCmykToLab = MakeLut(4, 3, 3, [](const std::vector<int>& node, int out) {
-    return static_cast<uint16_t>(1000 * out + 27 * node[0] + 9 * node[1] + 3 * node[2] + node[3]);
-});
-
-}  // namespace
-
-// Two-entry input curves are held spread over 256 entries, the last being the last sample.
-TEST(LoadLut, Mft2TwoEntryCurvesAreHeldAs256) {
-    TempDir dir;
-    const std::string path = WriteFile(dir.File("p.icc"), IccBuilder().AddTag("A2B1", Mft2Tag(kCmykToLab)).Build());
-    CProfil p;
-    p.ReadTagTable(0, path);
-    ASSERT_EQ(p.LoadLut(0, "A2B1", path), 1);
-    EXPECT_EQ(p.m_FileInputEntries[0], 2);
-    ASSERT_EQ(p.m_InputCurves[0].size(), 4u * 256u);
-    for (int channel = 0; channel < 4; ++channel)
-        for (int j = 0; j < 256; ++j) {
-            const double expected = j == 255 ? 65535 : std::floor(65535.0 * j / 256 + j + 0.5);
-            ASSERT_EQ(p.m_InputCurves[0][static_cast<size_t>(channel * 256 + j)], expected) << j;
-        }
-    EXPECT_EQ(p.m_Clut[0], kCmykToLab.clut);
-    EXPECT_EQ(p.m_OutputCurves[0], (std::vector<uint16_t>{0, 65535, 0, 65535, 0, 65535}));
-    EXPECT_EQ(p.m_OutputIdentity[0], 1);
-}
 
 TEST(LoadLut, LegacyLabTablesAreStretchedToFullRange) {
     TempDir dir;
@@ -59,26 +31,6 @@ TEST(LoadLut, LegacyLabTablesAreStretchedToFullRange) {
     EXPECT_EQ(p.m_Clut[0][0], 65535);
     EXPECT_EQ(p.m_Clut[0][3], std::floor(0x1000 * 257.0 / 256 + 0.5));  // L* of node 1
     EXPECT_EQ(p.m_Clut[0][1], 0x8000);                                   // a*, b* stay
-}
-
-// A2B1 falls back to A2B0; a missing B2A1 fails and empties both directories.
-TEST(LoadLut, OnlyA2B1FallsBackAndReleaseEmptiesTheSlots) {
-    TempDir dir;
-    const std::string path = WriteFile(
-        dir.File("p.icc"), IccBuilder().AddTag("A2B0", Mft2Tag(kCmykToLab)).AddTag("B2A0", Mft2Tag(kCmykToLab)).Build());
-    CProfil p;
-    p.ReadTagTable(0, path);
-    ASSERT_EQ(p.LoadLut(0, "A2B1", path), 1);
-    EXPECT_EQ(p.m_Lut[0].tagIndex, 1);
-    EXPECT_TRUE(p.HoldsTables());
-    p.ReadTagTable(1, path);
-    EXPECT_EQ(p.LoadLut(1, "B2A1", path), -1);
-    EXPECT_TRUE(p.m_Tags[0].empty());
-    EXPECT_TRUE(p.m_Tags[1].empty());
-    EXPECT_TRUE(p.SlotHolds(0));
-    p.Release();
-    EXPECT_FALSE(p.HoldsTables());
-    EXPECT_FALSE(p.SlotHolds(0));
 }
 
 // (Setting a white from Lab is checked through the file by the writer's tests.)

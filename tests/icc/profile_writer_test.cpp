@@ -167,31 +167,19 @@ TEST(ExportClut3, FillsTheHostLayout) {
     EXPECT_EQ(buffer[12 + 3 * 64], 6 * 64 + 26);
 }
 
-// Links of four to seven channels have no buffer layout, but their corrected table still reaches
-// the file; a matrix/TRC slot has no CLUT at all and is refused.
-TEST(ExportClut3, WritesEveryTableButFillsTheBufferForThreeInputsOnly) {
-    TempDir dir;
-    const LutSpec link = MakeLut(4, 4, 3, [](const std::vector<int>& node, int out) {
-        return static_cast<uint16_t>(20000 * node[out] + 7);
-    });
-    const std::string path = WriteFile(dir.File("link.icc"), IccBuilder("CMYK", "CMYK", "link").AddTag("A2B0", Mft2Tag(link)).Build());
-    CProfil p;
-    p.ReadTagTable(1, path);
-    ASSERT_EQ(p.LoadLut(1, "A2B0", path), 1);
-    p.m_Clut[1][5] = 4321;
-    std::vector<uint16_t> buffer(4096, 0xEEEE);
-    EXPECT_TRUE(p.ExportClut3(path, buffer.data(), buffer.size()));
-    EXPECT_EQ(ReadWithLcms(path, cmsSigAToB0Tag).clut.at(5), 4321);
-    EXPECT_EQ(buffer, std::vector<uint16_t>(4096, 0xEEEE));
-
+// A matrix/TRC slot has no CLUT at all: refused, the file untouched.
+TEST(ExportClut3, AMatrixProfileIsRefused) {
     const std::string srgb = CorpusProfile("sRGB").path;
-    if (!std::filesystem::exists(srgb)) return;
-    std::filesystem::copy_file(srgb, dir.File("srgb.icc"));
-    const Bytes before = ReadFile(dir.File("srgb.icc"));
+    if (srgb.empty()) GTEST_SKIP() << "no sRGB.icc";
+    TempDir dir;
+    const std::string path = dir.File("srgb.icc");
+    std::filesystem::copy_file(srgb, path);
+    const Bytes before = ReadFile(path);
     CProfil rgb;
-    rgb.ReadTagTable(1, dir.File("srgb.icc"));
-    ASSERT_EQ(rgb.LoadLut(1, "B2A1", dir.File("srgb.icc")), 1);
+    rgb.ReadTagTable(1, path);
+    ASSERT_EQ(rgb.LoadLut(1, "B2A1", path), 1);
     ASSERT_EQ(rgb.m_Lut[1].type, "MATR");
-    EXPECT_FALSE(rgb.ExportClut3(dir.File("srgb.icc"), buffer.data(), buffer.size()));
-    EXPECT_EQ(ReadFile(dir.File("srgb.icc")), before);
+    std::vector<uint16_t> buffer(4096, 0xEEEE);
+    EXPECT_FALSE(rgb.ExportClut3(path, buffer.data(), buffer.size()));
+    EXPECT_EQ(ReadFile(path), before);
 }

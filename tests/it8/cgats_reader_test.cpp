@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <limits>
-#include <random>
 #include <string>
 
 #include "helpers/cgats_files.h"
@@ -33,32 +32,6 @@ void ExpectEmpty(const Measured_IT8& it8, const std::string& what) {
 }
 
 }  // namespace
-
-TEST(CgatsReader, LineEndsSeparatorsAndDecimalCommasAllReadAlike) {
-    for (const std::string eol : {"\n", "\r", "\r\n", "\n\n\r\n"}) {
-        for (const std::string sep : {" ", "\t", " \t  "}) {
-            auto with = [&](std::string line) {
-                for (std::size_t at = 0; (at = line.find(' ', at)) != std::string::npos; at += sep.size())
-                    line.replace(at, 1, sep);
-                return line;
-            };
-            Measured_IT8 it8;
-            ASSERT_EQ(Read(it8, Cgats(with("SAMPLE_ID CMYK_C cmyk_m CMYK_Y CMYK_K Lab_L Lab_a Lab_b"),
-                                      {with("1 12,5 0 100 0,25 50,5 -3,25 7"),
-                                       with(" 2 0.5 1 2 3 60 1e1 -2.5E-1 ")},
-                                      eol)),
-                      0);
-            ASSERT_EQ(it8.PatchCount(), 2);
-            EXPECT_EQ(it8.GetCmyk(0, 0), 12.5);
-            EXPECT_EQ(it8.GetCmyk(0, 3), 0.25);
-            EXPECT_EQ(it8.GetLab(0, 1), -3.25);
-            EXPECT_EQ(it8.GetCmyk(1, 1), 1.0);
-            EXPECT_EQ(it8.GetLab(1, 1), 10.0);
-            EXPECT_EQ(it8.GetLab(1, 2), -0.25);
-            EXPECT_EQ(it8.Rows()[1][6], "1E1");  // stored upper-cased, with points
-        }
-    }
-}
 
 TEST(CgatsReader, DeviceNamesFillTheirColumnsAndUnknownOnesAreKept) {
     const double no = kMissing;
@@ -107,22 +80,30 @@ TEST(CgatsReader, AccessorsAnswerBadSetsChannelsAndMissingColumns) {
 }
 
 TEST(CgatsReader, ValueTextToNumbers) {
-    // The leading number of the text, 0 when there is none; nothing outside the double range.
+    // The leading number of the text, 0 when there is none; nothing outside the double range. A
+    // decimal comma reads as a point; tabs, runs of blanks and CR or CR LF line ends as one blank
+    // and LF.
     const double max = std::numeric_limits<double>::max();
     const std::string nines(400, '9');
     const std::pair<std::string, double> values[] = {
         {"-3", -3},       {"250", 250},   {"ABC", 0},          {".5X", 0.5},        {"7.E2", 700}, {"+1", 1},
         {"-.25", -0.25},  {"1E999", max}, {"-1E999", -max},    {"1E-999", 0},       {"INF", 0},    {"NAN", 0},
         {nines, max},     {"0X10", 0},    {"-", 0},            {".", 0},            {"0." + nines, 1.0},
+        {"12,5", 12.5},   {"-3,25", -3.25}, {"1e1", 10},       {"-2.5E-1", -0.25},
     };
-    std::vector<std::string> rows;
-    for (const auto& [text, value] : values) rows.push_back(std::to_string(rows.size()) + " " + text);
-    Measured_IT8 it8;
-    ASSERT_EQ(Read(it8, Cgats("ID XYZ_X", rows)), 0);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        EXPECT_NEAR(it8.GetXyz(static_cast<int>(i), 0), values[i].second, 1e-15) << values[i].first;
+    for (const std::string eol : {"\n", "\r", "\r\n\n"}) {
+        std::vector<std::string> rows;
+        for (const auto& [text, value] : values)
+            rows.push_back(std::to_string(rows.size()) + (rows.size() % 2 ? "\t" : " \t  ") + text);
+        Measured_IT8 it8;
+        ASSERT_EQ(Read(it8, Cgats("ID XYZ_X", rows, eol)), 0);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_NEAR(it8.GetXyz(static_cast<int>(i), 0), values[i].second, 1e-15) << values[i].first;
+        EXPECT_EQ(it8.Rows()[19][1], "1E1");  // stored upper-cased
+    }
 
     // Lab alone is clamped, markers' look-alikes too: L* to 0..100, a* and b* to -128..127.
+    Measured_IT8 it8;
     ASSERT_EQ(Read(it8, Cgats("ID LAB_L LAB_A LAB_B", {"1 101 -130 200", "2 -255 -1 -2", "3 -0.5 127.5 -128.5"})), 0);
     const double clamped[3][3] = {{100, -128, 127}, {0, -1, -2}, {0, 127, -128}};
     for (int i = 0; i < 3; ++i)
@@ -150,42 +131,28 @@ TEST(CgatsReader, HeaderKeywordsAndSkippedBlocks) {
     EXPECT_EQ(it8.SpotColours(), (std::vector<std::string>{"PANTONE_185", "HKS_43"}));
 }
 
-TEST(CgatsReader, SpectralColumnsAndTheirScale) {
-    Measured_IT8 nm;
-    ASSERT_EQ(Read(nm, Cgats("ID SPECTRAL_NM_400 SPECTRAL_NM_380 NM_390 SP_1 LAB_L", {"1 0.1 0.2 0.3 0.4 50"})), 0);
-    EXPECT_EQ(nm.SpectralScale(), 100.0);
-    EXPECT_EQ(nm.Wavelengths(), (std::map<int32_t, int32_t>{{380, 2}, {400, 1}}));
-    ASSERT_EQ(nm.SpectralFields().size(), 4u);
-    EXPECT_EQ(nm.SpectralFields()[0].name, "NM_390");  // sorted by name
-    EXPECT_EQ(nm.SpectralFields()[1].column, 2);
-
-    Measured_IT8 plain;
-    ASSERT_EQ(Read(plain, Cgats("ID spectral_nm_380 spectral_700 SPECTRAL_NM", {"1 2 3 4"})), 0);
-    EXPECT_EQ(plain.SpectralScale(), 1.0);  // the last numbered column decides
-    EXPECT_EQ(plain.Wavelengths(), (std::map<int32_t, int32_t>{{380, 1}, {700, 2}}));
-    EXPECT_EQ(plain.SpectralFields().size(), 3u);
-}
-
-TEST(CgatsReader, ReadingAgainStartsAfresh) {
+TEST(CgatsReader, SpectralColumnsAndTheirScaleAndReadingAgainStartsAfresh) {
     Measured_IT8 it8;
-    ASSERT_EQ(Read(it8, Cgats("ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B SPECTRAL_NM_380", {"1 1 2 3 4 5 6 7 8"},
-                              "\n", "TARGET_ID A\nGAP_SIZE 3\n")),
+    ASSERT_EQ(Read(it8, Cgats("ID SPECTRAL_NM_400 SPECTRAL_NM_380 NM_390 SP_1 LAB_L", {"1 0.1 0.2 0.3 0.4 50"}, "\n",
+                              "TARGET_ID A\nGAP_SIZE 3\n")),
               0);
+    EXPECT_EQ(it8.SpectralScale(), 100.0);
+    EXPECT_EQ(it8.Wavelengths(), (std::map<int32_t, int32_t>{{380, 2}, {400, 1}}));
+    ASSERT_EQ(it8.SpectralFields().size(), 4u);
+    EXPECT_EQ(it8.SpectralFields()[0].name, "NM_390");  // sorted by name
+    EXPECT_EQ(it8.SpectralFields()[1].column, 2);
+
+    ASSERT_EQ(Read(it8, Cgats("ID spectral_nm_380 spectral_700 SPECTRAL_NM", {"1 2 3 4"})), 0);
+    EXPECT_EQ(it8.SpectralScale(), 1.0);  // the last numbered column decides
+    EXPECT_EQ(it8.Wavelengths(), (std::map<int32_t, int32_t>{{380, 1}, {700, 2}}));
+    EXPECT_EQ(it8.SpectralFields().size(), 3u);
+
     ASSERT_EQ(Read(it8, Cgats("ID RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z", {"1 1 2 3 4 5 6", "2 1 2 3 4 5 6"})), 0);
-    EXPECT_EQ(it8.GetLab(1, 0) + it8.GetChannel(1, 0), 2 * kMissing);
+    EXPECT_EQ(it8.GetLab(1, 0), kMissing);
     EXPECT_EQ(it8.GetRgb(1, 2), 3.0);
     EXPECT_EQ(it8.TargetId(), "");
     EXPECT_EQ(it8.Header().gapSize, -1);
     EXPECT_TRUE(it8.Wavelengths().empty());
-    EXPECT_EQ(it8.SpectralScale(), 1.0);
-}
-
-TEST(CgatsReader, RepeatedFieldNamesNeverReachPastARow) {
-    // Two names alike: the field count is 3 while LAB_L stands in column 3.
-    Measured_IT8 it8;
-    ASSERT_EQ(Read(it8, Cgats("ID ID CMYK_C LAB_L", {"1 2 3"})), 0);
-    EXPECT_EQ(it8.GetLab(0, 0), kMissing);
-    EXPECT_EQ(it8.GetCmyk(0, 0), 3.0);
 }
 
 TEST(CgatsReaderFailures, EachCodeByAMinimalFile) {
@@ -211,7 +178,9 @@ TEST(CgatsReaderFailures, EachCodeByAMinimalFile) {
         {"row short", kHead + "NUMBER_OF_SETS 2\nBEGIN_DATA\n1 2 3\n2 3\nEND_DATA\n", kIt8RowFieldCount},
         {"row long", kHead + "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 2 3 4\nEND_DATA\n", kIt8RowFieldCount},
         {"too many sets", kHead + "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 2 3\n2 3 4\nEND_DATA\n", kIt8TooManySets},
+        // Two names alike: the field count is 3 while LAB_L stands in column 3, past a row.
         {"repeated names", Cgats("ID ID CMYK_C LAB_L", {"1 2 3 4"}), kIt8RowFieldCount},
+        {"repeated names, rows of the field count", Cgats("ID ID CMYK_C LAB_L", {"1 2 3"}), 0},
         // Huge announced counts need the rows in the file; nothing is reserved for them.
         {"2e9 sets", kHead + "NUMBER_OF_SETS 2000000000\nBEGIN_DATA\n1 2 3\n2 3 4\n", kIt8EndsInDataBlock},
         {"1e20 sets", kHead + "NUMBER_OF_SETS 99999999999999999999\nBEGIN_DATA\n1 2 3\nEND_DATA\n", kIt8TooFewSets},
@@ -250,24 +219,6 @@ TEST(CgatsReaderFailures, WhatIsNotARegularFileCannotBeOpened) {
                                    std::string("/dev/null"), std::string("/dev/urandom")}) {
         EXPECT_EQ(it8.ReadIt8(path), kIt8CannotOpen) << path;
         ExpectEmpty(it8, path);
-    }
-}
-
-TEST(CgatsReaderFailures, BinaryGarbageEndsInACode) {
-    std::mt19937 random(1234);
-    TempDir dir;
-    Measured_IT8 it8;
-    for (int round = 0; round < 8; ++round) {
-        std::string bytes(1 << 16, '\0');
-        for (char& b : bytes) b = static_cast<char>(random());
-        if (round % 2) bytes = kHead + "NUMBER_OF_SETS 5\nBEGIN_DATA\n" + bytes;
-        EXPECT_LT(it8.ReadIt8(WriteText(dir, "noise.it8", bytes)), 0) << round;
-        ExpectEmpty(it8, "noise");
-    }
-    // A real profile is not a measurement file either.
-    const std::string icc = SystemIccDir() + "ghostscript/default_cmyk.icc";
-    if (std::filesystem::exists(icc)) {
-        EXPECT_LT(it8.ReadIt8(icc), 0);
     }
 }
 

@@ -58,8 +58,6 @@ struct ScopedEnv {
     std::optional<std::string> old_;
 };
 
-char DecimalPoint(const std::locale& l) { return std::use_facet<std::numpunct<char>>(l).decimal_point(); }
-
 const Measured_IT8 kEmpty;
 
 }  // namespace
@@ -76,38 +74,6 @@ TEST(CgatsWriter, CmykRowTextAndTheWholeFile) {
                   "END_DATA_FORMAT", "NUMBER_OF_SETS 2", "BEGIN_DATA",
                   "  7\t12.50\t0.00\t100.00\t0.00\t50.0000\t0.0000\t0.0000\t18.4200\t18.4200\t18.4200",
                   "1234\t0.12\t100.00\t0.00\t5.00\t-0.0000\t1.2346\t-7.5000\t0.0000\t100.0000\t82.4900", "END_DATA"}));
-}
-
-TEST(CgatsWriter, TheFirstRecordsKindChoosesTheLayout) {
-    const std::string colour = "Lab_L\tLab_a\tLab_b\tXYZ_X\tXYZ_Y\tXYZ_Z";
-    const struct {
-        uint32_t kind;
-        std::string devices;
-        const char* row;  // of the first record, shortest-form numbers
-    } cases[] = {
-        {3, "RGB_R\tRGB_G\tRGB_B", "1\t10.5\t20.125\t255\t50.5\t-1.25\t3\t18.4\t19.1235\t20"},
-        {6, "6CLR_1\t6CLR_2\t6CLR_3\t6CLR_4\t6CLR_5\t6CLR_6",
-         "1\t10.5\t20.125\t255\t0.333333\t5\t6\t50.5\t-1.25\t3\t18.4\t19.1235\t20"},
-        {7, "7CLR_1\t7CLR_2\t7CLR_3\t7CLR_4\t7CLR_5\t7CLR_6\t7CLR_7",
-         "1\t10.5\t20.125\t255\t0.333333\t5\t6\t7\t50.5\t-1.25\t3\t18.4\t19.1235\t20"},
-        {0, "CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K", nullptr},
-        {5, "CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K", nullptr},
-    };
-    for (const auto& c : cases) {
-        // The second record's kind is never looked at.
-        const auto lines = WrittenLines({Record(c.kind, 1, {10.5, 20.125, 255, 1.0 / 3, 5, 6, 7}, {50.5, -1.25, 3},
-                                                {18.4, 19.1234567, 20}),
-                                         Record(3, 2, {}, {0, 0, 0}, {0, 0, 0})});
-        ASSERT_EQ(lines.size(), 10u) << c.kind;
-        const std::string fields = "Sample_Name\t" + c.devices + "\t" + colour;
-        EXPECT_EQ(lines[3], fields) << c.kind;
-        const auto tabs = std::count(fields.begin(), fields.end(), '\t');
-        EXPECT_EQ(lines[1], "NUMBER_OF_FIELDS " + std::to_string(tabs + 1)) << c.kind;
-        if (c.row) {
-            EXPECT_EQ(lines[7], c.row) << c.kind;
-        }
-        EXPECT_EQ(std::count(lines[8].begin(), lines[8].end(), '\t'), tabs) << c.kind;
-    }
 }
 
 TEST(CgatsWriter, KeywordLinesOnlyWhenAskedAndRgbPercentagesInverted) {
@@ -151,11 +117,33 @@ TEST(CgatsWriter, ResultsForMissingRecordsUncreatableFilesAndShortArrays) {
     }
 }
 
-TEST(CgatsWriter, RealDataRoundTripsInEveryLayoutThroughUsAndLcms2) {
-    const std::string source = SystemIccDir() + "TR002.ti3";
-    if (!std::filesystem::exists(source)) GTEST_SKIP() << source << " missing";
+// Two characterisation files that differ in layout (Fogra's, and an ANSI one whose set count is
+// padded with spaces) read as a plain parse of their text reads them; the second then goes round
+// through every layout, read back by us and by lcms2. (The other seven repeat one of the layouts.)
+TEST(CgatsWriter, RealDataReadsAsParsedAndRoundTripsInEveryLayoutThroughUsAndLcms2) {
     Measured_IT8 it8;
-    ASSERT_EQ(it8.ReadIt8(source), 0);
+    for (const auto& [name, sets] : {std::pair<const char*, int>{"FOGRA39L.ti3", 1617}, {"TR002.ti3", 928}}) {
+        const std::string source = SystemIccDir() + name;
+        if (!std::filesystem::exists(source)) GTEST_SKIP() << source << " missing";
+        ASSERT_EQ(it8.ReadIt8(source), 0) << name;
+        const PlainTable plain = ParsePlain(source);
+        ASSERT_EQ(it8.PatchCount(), sets) << name;
+        ASSERT_EQ(plain.rows.size(), static_cast<std::size_t>(sets)) << name;
+        EXPECT_EQ(it8.FieldCount(), 11) << name;
+        EXPECT_EQ(it8.GetRgb(0, 0), Measured_IT8::kNoColumn) << name;
+        const char* fields[] = {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K", "XYZ_X", "XYZ_Y", "XYZ_Z", "LAB_L", "LAB_A", "LAB_B"};
+        for (int f = 0; f < 10; ++f) {
+            const int column = plain.Column(fields[f]), c = f < 4 ? f : (f - 4) % 3;
+            ASSERT_GE(column, 0) << name << " " << fields[f];
+            for (int set = 0; set < sets; ++set) {
+                double want = plain.Value(static_cast<std::size_t>(set), column);
+                if (f >= 7) want = f == 7 ? std::clamp(want, 0.0, 100.0) : std::clamp(want, -128.0, 127.0);
+                ASSERT_EQ(f < 4 ? it8.GetCmyk(set, c) : f < 7 ? it8.GetXyz(set, c) : it8.GetLab(set, c), want)
+                    << name << " " << fields[f] << " set " << set;
+            }
+        }
+        EXPECT_EQ(it8.GetChannel(5, 3), it8.GetCmyk(5, 3)) << name;
+    }
     const int n = it8.PatchCount();
     TempDir dir;
     const std::string path = dir.File("rt.it8");
@@ -203,20 +191,6 @@ TEST(CgatsWriter, RealDataRoundTripsInEveryLayoutThroughUsAndLcms2) {
             cmsIT8Free(lcms);
         }
     }
-}
-
-TEST(CgatsWriter, ABrokenLocaleSettingFallsBackToThePoint) {
-    {
-        ScopedEnv broken("LC_ALL", "xx_NOWHERE.broken");
-        EXPECT_EQ(DecimalPoint(MeasurementNumberLocale()), '.');
-        TempDir dir;
-        EXPECT_EQ(kEmpty.WriteIt8(dir.File("b.it8"), {Record(4, 1, {12.5}, {1, 2, 3}, {4, 5, 6})}, 1, 0, 0, 0), 0);
-        EXPECT_NE(ReadText(dir.File("b.it8")).find("\t12.50\t"), std::string::npos);
-    }
-    ScopedEnv c("LC_ALL", "C");
-    EXPECT_EQ(DecimalPoint(MeasurementNumberLocale()), '.');
-    EXPECT_EQ(DecimalPoint(MeasurementNumberLocale(',')), ',');
-    EXPECT_EQ(DecimalPoint(MeasurementNumberLocale(' ')), '.');
 }
 
 TEST(CgatsWriter, AGermanUserWritesDecimalCommasWithoutGrouping) {

@@ -37,40 +37,39 @@ int LargestDeviation(int channels, const std::function<void(const uint16_t*, uin
 
 }  // namespace
 
-TEST(IdentityProfiles, Neutral3ccIsTheIdentityForLcms) {
-    Profile neutral = Open(BuildIdentityProfile(102));
-    ASSERT_NE(neutral, nullptr);
-    EXPECT_EQ(cmsGetDeviceClass(neutral.get()), cmsSigColorSpaceClass);
-    EXPECT_EQ(cmsGetColorSpace(neutral.get()), cmsSigLabData);
-    for (cmsTagSignature tag : {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigBToA0Tag, cmsSigBToA1Tag, cmsSigBToA2Tag}) {
-        auto* pipeline = static_cast<cmsPipeline*>(cmsReadTag(neutral.get(), tag));
-        ASSERT_NE(pipeline, nullptr);
-        EXPECT_LE(LargestDeviation(3, [pipeline](const uint16_t* in, uint16_t* out) { cmsPipelineEval16(in, out, pipeline); }), 1);
-    }
-    EXPECT_TRUE(BuildIdentityProfile(101).empty());
-}
-
-TEST(IdentityProfiles, DeviceLinksAreTheIdentityForLcms) {
-    struct Link {
+// The neutral Lab profile (102) table by table; the device links of four, six and seven
+// channels (103 to 105) as transforms.
+TEST(IdentityProfiles, EachIsTheIdentityForLcms) {
+    const struct {
         int id, channels;
+        cmsProfileClassSignature deviceClass;
         cmsColorSpaceSignature space;
         cmsUInt32Number format;
-    } links[] = {
-        {103, 4, cmsSigCmykData, TYPE_CMYK_16},
-        {104, 6, cmsSig6colorData, COLORSPACE_SH(PT_MCH6) | CHANNELS_SH(6) | BYTES_SH(2)},
-        {105, 7, cmsSig7colorData, COLORSPACE_SH(PT_MCH7) | CHANNELS_SH(7) | BYTES_SH(2)},
+    } profiles[] = {
+        {102, 3, cmsSigColorSpaceClass, cmsSigLabData, 0},
+        {103, 4, cmsSigLinkClass, cmsSigCmykData, TYPE_CMYK_16},
+        {104, 6, cmsSigLinkClass, cmsSig6colorData, COLORSPACE_SH(PT_MCH6) | CHANNELS_SH(6) | BYTES_SH(2)},
+        {105, 7, cmsSigLinkClass, cmsSig7colorData, COLORSPACE_SH(PT_MCH7) | CHANNELS_SH(7) | BYTES_SH(2)},
     };
-    for (const Link& link : links) {
-        Profile profile = Open(BuildIdentityProfile(link.id));
-        ASSERT_NE(profile, nullptr) << link.id;
-        EXPECT_EQ(cmsGetDeviceClass(profile.get()), cmsSigLinkClass);
-        EXPECT_EQ(cmsGetColorSpace(profile.get()), link.space);
-        cmsHTRANSFORM t = cmsCreateTransform(profile.get(), link.format, nullptr, link.format, INTENT_PERCEPTUAL,
+    for (const auto& p : profiles) {
+        Profile profile = Open(BuildIdentityProfile(p.id));
+        ASSERT_NE(profile, nullptr) << p.id;
+        EXPECT_EQ(cmsGetDeviceClass(profile.get()), p.deviceClass) << p.id;
+        EXPECT_EQ(cmsGetColorSpace(profile.get()), p.space) << p.id;
+        if (p.format == 0) {
+            for (cmsTagSignature tag : {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigBToA0Tag, cmsSigBToA1Tag, cmsSigBToA2Tag}) {
+                auto* pipeline = static_cast<cmsPipeline*>(cmsReadTag(profile.get(), tag));
+                ASSERT_NE(pipeline, nullptr);
+                EXPECT_LE(LargestDeviation(3, [pipeline](const uint16_t* in, uint16_t* out) { cmsPipelineEval16(in, out, pipeline); }), 1);
+            }
+            continue;
+        }
+        cmsHTRANSFORM t = cmsCreateTransform(profile.get(), p.format, nullptr, p.format, INTENT_PERCEPTUAL,
                                              cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
-        ASSERT_NE(t, nullptr) << link.id;
-        EXPECT_LE(LargestDeviation(link.channels, [t](const uint16_t* in, uint16_t* out) { cmsDoTransform(t, in, out, 1); }),
-                  1)
-            << link.id;
+        ASSERT_NE(t, nullptr) << p.id;
+        EXPECT_LE(LargestDeviation(p.channels, [t](const uint16_t* in, uint16_t* out) { cmsDoTransform(t, in, out, 1); }), 1)
+            << p.id;
         cmsDeleteTransform(t);
     }
+    EXPECT_TRUE(BuildIdentityProfile(101).empty());
 }

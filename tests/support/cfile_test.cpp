@@ -8,18 +8,7 @@
 using vantrel::CFile;
 using vantrel::test::TempDir;
 
-TEST(CFile, ClosedFileAnswersWithFailures) {
-    CFile file;
-    char buffer[4] = {'a', 'b', 'c', 'd'};
-    EXPECT_EQ(file.Read(buffer, 4), 0u);
-    EXPECT_EQ(file.Write(buffer, 4), 0u);
-    EXPECT_EQ(file.Seek(0, 0), -1);
-    EXPECT_EQ(file.Tell(), -1);
-    EXPECT_EQ(file.Size(), -1);
-    EXPECT_FALSE(file.Open("/nonexistent/file", CFile::kBinary));
-}
-
-TEST(CFile, ReopeningClosesTheFirstStreamAndPatchesInPlace) {
+TEST(CFile, ReopeningClosesTheFirstStreamPatchesInPlaceAndAClosedFileFails) {
     TempDir dir;
     std::ofstream(dir.File("a"), std::ios::binary) << "0123456789";
     std::ofstream(dir.File("b"), std::ios::binary) << "xy";
@@ -30,6 +19,13 @@ TEST(CFile, ReopeningClosesTheFirstStreamAndPatchesInPlace) {
     EXPECT_EQ(file.Seek(1, 0), 0);
     EXPECT_EQ(file.Write("Z", 1), 1u);
     file.Close();
+    char buffer[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(file.Read(buffer, 4), 0u);
+    EXPECT_EQ(file.Write(buffer, 4), 0u);
+    EXPECT_EQ(file.Seek(0, 0), -1);
+    EXPECT_EQ(file.Tell(), -1);
+    EXPECT_EQ(file.Size(), -1);
+    EXPECT_FALSE(file.Open("/nonexistent/file", CFile::kBinary));
     std::string bytes;
     ASSERT_TRUE(vantrel::ReadWholeFile(dir.File("b"), bytes));
     EXPECT_EQ(bytes, "xZ");
