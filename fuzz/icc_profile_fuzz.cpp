@@ -45,6 +45,12 @@ void Inverse(CProfil& p, int channels) {
         LabToDevice(p, v, channels);
         double fed[CProfil::kEvalSize] = {lab[0] * 2.55, 128 + lab[1], 128 + lab[2]};
         EvaluateDirection1(p, fed);
+        // A Lab-to-Lab table (an abstract or ISD profile) is used that way when it takes three inputs.
+        for (int slot = 0; slot < 2; ++slot) {
+            if (!p.SlotHolds(slot) || p.m_Lut[slot].inputChannels != 3 || p.m_Lut[slot].outputChannels < 3) continue;
+            double through[CProfil::kEvalSize] = {lab[0] * 2.55, lab[1], lab[2]};
+            LabThroughTable(p, through, slot);
+        }
         if (p.SlotHolds(0)) {
             const double start[4] = {128, 128, 128, 0};
             double result[4];
