@@ -7,6 +7,9 @@
 #                (compiler, CMake, Argyll, the FOGRA data): three passes of judging and
 #                correcting a drifting proofer, the figures of each pass and an HTML report
 # make bench   - the benchmarks
+# make fuzz    - the libFuzzer targets (clang), each for FUZZ_SECONDS (default 180); prints per
+#                target its runs, speed, coverage and any input kept for crashing, hanging or
+#                ballooning. Their regression corpus is replayed by make test in both builds.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
@@ -14,9 +17,12 @@ ASAN_BUILD := build-asan
 TSAN_BUILD := build-tsan
 WIN_BUILD := build-win32
 DEMO_BUILD := build-demo
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 180
+FUZZ_TARGETS ?= icc_profile_fuzz cgats_fuzz parameter_file_fuzz profile_writer_fuzz
 FIXTURES := $(CURDIR)/$(BUILD)/fixtures
 
-.PHONY: all deps deps-demo build build-asan build-tsan windows windows-if-possible test demo bench clean
+.PHONY: all deps deps-demo build build-asan build-tsan windows windows-if-possible test demo bench fuzz clean
 
 all: build
 
@@ -79,5 +85,14 @@ bench: build
 	tools/make_fixtures.sh $(FIXTURES)
 	$(BUILD)/vantrel_bench
 
+# Seeds include the Argyll-built press profiles when colprof is there to build them.
+fuzz:
+	@tools/install_deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON \
+	    -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@if command -v colprof >/dev/null 2>&1; then tools/make_fixtures.sh $(FIXTURES); fi
+	tools/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FIXTURES) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(DEMO_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(DEMO_BUILD) $(FUZZ_BUILD)

@@ -10,6 +10,11 @@ if [ "${1:-}" = "--demo" ]; then
     packages="cmake g++ make argyll icc-profiles-free"
     demo_only=1
 fi
+# make fuzz needs clang with its fuzzer runtime and the real files its seeds come from.
+if [ "${1:-}" = "--fuzz" ]; then
+    packages="cmake make clang libclang-rt-14-dev argyll icc-profiles-free colord-data libgs-common"
+    demo_only=1
+fi
 # The Windows build (MinGW-w64) and its Wine run; without them those steps skip.
 windows_packages="g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine64 wine32:i386"
 
