@@ -25,8 +25,6 @@ using vantrel::DeviceRecord;
 
 namespace {
 
-// Result of an export whose worker the library does not have yet.
-constexpr int kNotAvailable = -1;
 // Result of an export given a null pointer it needs.
 constexpr int kBadArgument = -1;
 constexpr int kNullHandle = 1;
