@@ -266,10 +266,12 @@ void Analyse1RatioToBefore(benchmark::State& state) {
     if (differences > 0)
         state.SkipWithError((std::to_string(differences) + " answers differ from the search as it was").c_str());
 }
+// Sixteen targets a profile keep make bench to minutes (the old search takes 4 to 10 s a target);
+// the equality proof ran with VANTREL_ANALYSE1_TARGETS=40 and 80.
 BENCHMARK(Analyse1RatioToBefore)
-    ->Args({5, 80})
-    ->Args({6, 80})
-    ->Args({7, 80})
+    ->Args({5, 16})
+    ->Args({6, 16})
+    ->Args({7, 16})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
