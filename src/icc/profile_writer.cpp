@@ -4,7 +4,7 @@
 #include "icc/icc_bytes.h"
 #include "icc/icc_layout.h"
 #include "icc/profil.h"
-#include "support/atomic_file.h"
+#include "icc/profile_edit.h"
 
 namespace vantrel {
 namespace {
@@ -21,8 +21,8 @@ uint32_t ToFixed16(double value) {
 // is left as it was when it cannot be read, `edit` refuses it or the new bytes cannot be written.
 template <typename Edit>
 bool EditFile(const std::string& path, Edit edit) {
-    IccBytes file;
-    return file.Load(path) && edit(file) && ReplaceFileContents(path, file.Bytes()) == ReplaceResult::kReplaced;
+    ProfileEdit file;
+    return file.Load(path, path) && edit(file.Bytes()) && file.Commit();
 }
 
 // Where the CLUT of the slot's tag starts in `file`, after checking that the file holds at that
