@@ -1,9 +1,9 @@
-// The constrained device searches: one case per rule on tables of known colours.
+// The inverse search and the constrained device searches: one case per rule on tables of known colours.
+#include "eval/device_search.h"
+
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include "eval/device_search.h"
+#include "eval/inverse.h"
 #include "eval_helpers.h"
 
 namespace vantrel {
@@ -11,19 +11,32 @@ namespace {
 
 using namespace test;
 
-// The grid search with its request written out in the order of its fields.
-void GridSearch(CProfil& p, const double* target, const double* start, double blackLow, double blackHigh,
-                double& delta, double step, int limit, const int* flags, bool lightnessRule, double* best) {
-    GridSearchRequest r;
-    r.target = target;
-    r.start = start;
-    r.blackLow = blackLow;
-    r.blackHigh = blackHigh;
-    r.step = step;
-    r.limit = limit;
-    r.flags = flags;
-    r.lightnessRule = lightnessRule;
-    ConstrainedGridSearch(p, r, delta, best);
+TEST(InverseSearch, KeepsOnlyStrictImprovementsAndStaysInRange) {
+    // L* = 60 - 24 c, a* = 40 m; yellow changes nothing, so no step of it is ever an improvement.
+    TempDir dir;
+    CProfil p;
+    auto lab = [](const std::vector<double>& f) { return Lab{60 - 24 * f[0], 40 * f[1], 0}; };
+    WriteAndLoad(p, dir, "CMYK", {{"A2B1", Mft2Tag(DeviceToLabLut(4, 2, lab))}});
+    const double start[4] = {0, 0, 100, 0};
+    const double wanted[4] = {127.5, 63.75, 100, 0};
+    const Lab target = CmykLab(p, wanted);
+    double result[4], delta = -1;
+    EXPECT_EQ(InverseSearch(p, target.L, target.a, target.b, start, result, delta), result);
+    EXPECT_LT(delta, 0.1);
+    EXPECT_NEAR(result[0], 127.5, 0.3);
+    EXPECT_NEAR(result[1], 63.75, 0.3);
+    EXPECT_EQ(result[2], 100.0);
+    EXPECT_EQ(result[3], 0.0);
+    // A target far outside pushes the free channels to their limits, never past them; black stays.
+    const double grey[4] = {128, 128, 128, 20};
+    InverseSearch(p, 20, 120, -120, grey, result, delta);
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_GE(result[c], 250.0);
+        EXPECT_LE(result[c], 255.0);
+    }
+    EXPECT_EQ(result[2], 128.0);
+    EXPECT_EQ(result[3], 20.0);
+    EXPECT_NEAR(delta, Difference(CmykLab(p, result), Lab{20, 120, -120}), 1e-9);
 }
 
 // L* = 60 - 24 c, a* = 40 m, b* = 40 y (fractions of the device values); black does nothing.
@@ -50,7 +63,8 @@ TEST_F(SearchOnRamps, LightnessRuleRefusesACloserColourDarkerThanTargetAndStart)
     for (bool rule : {false, true}) {
         double best[7];
         double delta = To(target_, start_);
-        GridSearch(p_, target_, start_, 0, 0, delta, 12.75, 3, allChroma_, rule, best);
+        // Request fields: target, start, black low and high, step, colourant limit, flags, lightness rule.
+        ConstrainedGridSearch(p_, {target_, start_, 0, 0, 12.75, 3, allChroma_, rule}, delta, best);
         EXPECT_DOUBLE_EQ(best[0], 12.75 * (rule ? 16 : 17)) << rule;
         EXPECT_DOUBLE_EQ(best[1], 12.75 * 10) << rule;
         EXPECT_DOUBLE_EQ(best[2], 12.75 * 10) << rule;
@@ -64,7 +78,7 @@ TEST_F(SearchOnRamps, ACandidateOnlyAsGoodAsTheBestIsNotTaken) {
     const int withBlack[7] = {1, 1, 1, 1, 0, 0, 0};
     double best[7];
     double delta = To(target_, start_);
-    GridSearch(p_, target_, start_, 0, 255, delta, 255, 4, withBlack, false, best);
+    ConstrainedGridSearch(p_, {target_, start_, 0, 255, 255, 4, withBlack, false}, delta, best);
     EXPECT_EQ(std::vector<double>(best, best + 4), (std::vector<double>{255, 0, 0, 0}));
 }
 
@@ -115,7 +129,7 @@ TEST(ConstrainedSearch, RefusedColourantPairsAreNeverAnswered) {
         const double target[3] = {20, 0, 0};
         double best[7];
         double delta = 60.5;  // the ball around the start must reach the target
-        GridSearch(p, target, start, 0, 255, delta, 85, 3, flags, false, best);
+        ConstrainedGridSearch(p, {target, start, 0, 255, 85, 3, flags, false}, delta, best);
         if (partner == 4) {
             // Colourants 0 and 4 (bit sum 17) never print together, with or without black.
             EXPECT_FALSE(best[0] > 0 && best[4] > 0);

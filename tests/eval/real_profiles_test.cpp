@@ -1,14 +1,17 @@
-// The corpus of real profiles (helpers/profile_corpus.h) walked by every profile-level check: the
-// tables as read, the forward and inverse evaluations against lcms2 on the same tags, node round
-// trips and the gamut record. The cut and flipped copies are in icc/malformed_profiles_test.cpp.
+// The corpus of real profiles (helpers/profile_corpus.h) and the lcms2-written ink profiles, walked by
+// every profile-level check: the tables as read, the forward and inverse evaluations against lcms2 on
+// the same tags, node round trips and the gamut record. The cut and flipped copies are in
+// icc/malformed_profiles_test.cpp.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "colour/colour_math.h"
 #include "eval/gamut_record.h"
 #include "eval/inverse.h"
 #include "eval/table_nodes.h"
 #include "eval_helpers.h"
+#include "helpers/multi_ink_profiles.h"
 #include "helpers/profile_corpus.h"
 #include "it8/measured_it8.h"
 
@@ -17,17 +20,21 @@ namespace {
 
 using namespace test;
 
+using LcmsProfile = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
+LcmsProfile Open(const std::string& path) { return {cmsOpenProfileFromFile(path.c_str(), "r"), &cmsCloseProfile}; }
+
 uint16_t Stretch(uint16_t v) { return static_cast<uint16_t>(std::min(65535.0, std::floor(v * 257.0 / 256 + 0.5))); }
 
 // Compares a slot with lcms2's decoding of the same tag, allowing for what the reader does on purpose:
 // 8-bit tables keep their bytes, v2 Lab tables ending at 0xFF00 are stretched to the full range, and
-// input curves shorter than 256 entries are held spread over 256.
+// input curves shorter than 256 entries are held spread over 256 (entry j near the curve at j / 255).
 void ExpectSlotMatches(const CProfil& p, int slot, OracleLut oracle) {
     ASSERT_TRUE(oracle.ok);
-    const LutSlot& lut = p.m_Lut[slot];
-    const size_t m = static_cast<size_t>(lut.outputChannels);
+    const size_t m = static_cast<size_t>(p.m_Lut[slot].outputChannels);
     const int precision = p.m_Precision[slot];
-    auto narrow = [](std::vector<uint16_t>& v) { std::transform(v.begin(), v.end(), v.begin(), [](uint16_t x) { return x / 257; }); };
+    auto narrow = [](std::vector<uint16_t>& v) {
+        for (uint16_t& x : v) x /= 257;
+    };
     for (auto* curves : {&oracle.inputCurves, &oracle.outputCurves})
         for (auto& curve : *curves) {
             if (precision == 0) narrow(curve);
@@ -37,27 +44,23 @@ void ExpectSlotMatches(const CProfil& p, int slot, OracleLut oracle) {
     if (precision == 0) narrow(oracle.clut);
     if (precision == 1 && m >= 3 && oracle.clut[0] == 0xFF00 && oracle.clut[1] == 0x8000 && oracle.clut[2] == 0x8000)
         for (size_t k = 0; k < oracle.clut.size(); k += m) oracle.clut[k] = Stretch(oracle.clut[k]);
+    std::vector<uint16_t> inputs, outputs;
     for (size_t c = 0; c < oracle.inputCurves.size(); ++c) {
         std::vector<uint16_t>& curve = oracle.inputCurves[c];
-        if (curve.size() >= 256) continue;
-        // Entry j lies near the curve at j / 255.
-        cmsToneCurve* tone = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(curve.size()), curve.data());
-        curve.assign(p.m_InputCurves[slot].begin() + static_cast<std::ptrdiff_t>(256 * c),
-                     p.m_InputCurves[slot].begin() + static_cast<std::ptrdiff_t>(256 * c + 256));
-        for (int j = 0; j < 256; ++j)
-            EXPECT_NEAR(curve[static_cast<size_t>(j)], cmsEvalToneCurve16(tone, static_cast<cmsUInt16Number>(257 * j)), 64) << c << " " << j;
-        cmsFreeToneCurve(tone);
+        if (curve.size() < 256) {
+            cmsToneCurve* tone = cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(curve.size()), curve.data());
+            curve.assign(p.m_InputCurves[slot].begin() + std::ptrdiff_t(256 * c),
+                         p.m_InputCurves[slot].begin() + std::ptrdiff_t(256 * c + 256));
+            for (int j = 0; j < 256; ++j)
+                EXPECT_NEAR(curve[size_t(j)], cmsEvalToneCurve16(tone, cmsUInt16Number(257 * j)), 64) << c << " " << j;
+            cmsFreeToneCurve(tone);
+        }
+        inputs.insert(inputs.end(), curve.begin(), curve.end());
     }
-    auto flatten = [](const std::vector<std::vector<uint16_t>>& curves) {
-        std::vector<uint16_t> all;
-        for (const auto& curve : curves) all.insert(all.end(), curve.begin(), curve.end());
-        return all;
-    };
-    EXPECT_EQ(oracle.inputCurves.size(), static_cast<size_t>(lut.inputChannels));
-    EXPECT_EQ(flatten(oracle.inputCurves), p.m_InputCurves[slot]);
+    for (const auto& curve : oracle.outputCurves) outputs.insert(outputs.end(), curve.begin(), curve.end());
+    EXPECT_EQ(inputs, p.m_InputCurves[slot]);
     EXPECT_EQ(oracle.clut, p.m_Clut[slot]);
-    EXPECT_EQ(oracle.outputCurves.size(), m);
-    EXPECT_EQ(flatten(oracle.outputCurves), p.m_OutputCurves[slot]);
+    EXPECT_EQ(outputs, p.m_OutputCurves[slot]);
 }
 
 TEST(RealProfiles, TablesReadAsLcmsDecodesThem) {
@@ -68,36 +71,34 @@ TEST(RealProfiles, TablesReadAsLcmsDecodesThem) {
         SCOPED_TRACE(r.name);
         CProfil p;
         ASSERT_TRUE(LoadProfile(p, r.path, "A2B1", r.b2a));
+        const LcmsProfile profile = Open(r.path);
         if (!r.matrixTrc) {
-            std::unique_ptr<void, decltype(&cmsCloseProfile)> profile(cmsOpenProfileFromFile(r.path.c_str(), "r"), &cmsCloseProfile);
             EXPECT_EQ(p.m_Lut[0].pcs, cmsGetPCS(profile.get()) == cmsSigXYZData ? "XYZ" : "Lab");
             ExpectSlotMatches(p, 0, ReadWithLcms(r.path, r.A2BTag()));
             ExpectSlotMatches(p, 1, ReadWithLcms(r.path, r.B2ATag()));
             continue;
         }
         EXPECT_EQ(p.m_Lut[0].type, "MATR");
-        cmsHPROFILE profile = cmsOpenProfileFromFile(r.path.c_str(), "r");
         EXPECT_EQ(p.m_Lut[0].pcs, "XYZ");
         for (int c = 0; c < 3; ++c) {
-            const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, colorants[c]));
+            const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile.get(), colorants[c]));
             EXPECT_NEAR(p.m_Lut[0].matrix[0][c], xyz->X, 1e-9);
             EXPECT_NEAR(p.m_Lut[0].matrix[1][c], xyz->Y, 1e-9);
             EXPECT_NEAR(p.m_Lut[0].matrix[2][c], xyz->Z, 1e-9);  // direction 1's inverse: by the evaluation
-            auto* trc = static_cast<cmsToneCurve*>(cmsReadTag(profile, trcs[c]));
+            auto* trc = static_cast<cmsToneCurve*>(cmsReadTag(profile.get(), trcs[c]));
             cmsToneCurve* reversed = cmsReverseToneCurve(trc);
-            for (int i = 0; i < 256; ++i) {
-                // Sampled curves are decimated, not interpolated: a quarter of a sample step off at most.
-                EXPECT_NEAR(p.m_Trc[0].curve[c][static_cast<size_t>(i)], 255 * cmsEvalToneCurveFloat(trc, i / 255.0f), 0.5) << i;
-                // Inverses are built on a 1/16 grid and filled by a spline; steep starts are the worst.
-                // They start at 0 also where the curve is flat at its start (no single inverse there).
+            // Sampled curves are decimated, not interpolated: a quarter of a sample step off at most.
+            // Inverses are built on a 1/16 grid and filled by a spline, steep starts the worst; they
+            // start at 0 also where the curve is flat at its start (no single inverse there).
+            for (size_t i = 0; i < 256; ++i) {
+                EXPECT_NEAR(p.m_Trc[0].curve[c][i], 255 * cmsEvalToneCurveFloat(trc, i / 255.0f), 0.5) << i;
                 if (i > 0) {
-                    EXPECT_NEAR(p.m_Trc[1].curve[c][static_cast<size_t>(i)], 255 * cmsEvalToneCurveFloat(reversed, i / 255.0f),
-                                i < 8 ? 3.0 : 1.0) << i;
+                    const double inverse = 255 * cmsEvalToneCurveFloat(reversed, i / 255.0f);
+                    EXPECT_NEAR(p.m_Trc[1].curve[c][i], inverse, i < 8 ? 3.0 : 1.0) << i;
                 }
             }
             cmsFreeToneCurve(reversed);
         }
-        cmsCloseProfile(profile);
     }
     for (const std::string& path : ParametricProfiles()) {
         CProfil p;
@@ -156,7 +157,7 @@ std::vector<Lab> LabSamples() {
 // rounding. (lcms2's own Lab-to-CMYK transform is no oracle here: it reshapes dark colours outside
 // the gamut before the table, by up to 20 device units on these profiles.)
 void ExpectCmykInverseAgrees(CProfil& p, const RealProfile& r) {
-    std::unique_ptr<void, decltype(&cmsCloseProfile)> profile(cmsOpenProfileFromFile(r.path.c_str(), "r"), &cmsCloseProfile);
+    const LcmsProfile profile = Open(r.path);
     auto* pipeline = profile ? static_cast<cmsPipeline*>(cmsReadTag(profile.get(), r.B2ATag())) : nullptr;
     const auto forward = MakeLcmsTransform(r.path, TYPE_CMYK_DBL, true);
     ASSERT_TRUE(pipeline && forward);
@@ -223,25 +224,62 @@ TEST(RealProfiles, InverseAgreesWithLcmsOnTheSameTables) {
     }
 }
 
-// The largest difference between random Lab values (of positive XYZ, which an XYZ table can hold)
-// written at random nodes of slot 0 and read back.
-double LargestNodeRoundTripError(CProfil& p, int trials) {
-    std::mt19937 rng(21);
-    std::uniform_real_distribution<double> L(30, 95), ab(-30, 30);
-    std::uniform_int_distribution<int> index(0, p.m_Lut[0].gridPoints - 1);
-    double largest = 0;
-    for (int t = 0; t < trials; ++t) {
-        const Lab lab{L(rng), ab(rng), ab(rng)};
-        double record[17] = {lab.L * 2.55, lab.a, lab.b, 0};
-        for (int i = 0; i < p.m_Lut[0].inputChannels; ++i) record[4 + i] = index(rng);
-        EXPECT_EQ(WriteNodeLab(p, record, 0), 1);
-        record[0] = record[1] = record[2] = -999;
-        EXPECT_EQ(ReadNodeLab(p, record, 0, false), 1);
-        largest = std::max(largest, Difference(Lab{record[0] / 2.55, record[1], record[2]}, lab));
+// Five to seven colourants: Lab through the separation against lcms2, and the colour printed back
+// through the forward table against lcms2. lcms2 interpolates by tetrahedra (and linearly across the
+// channels past the third), this library multilinearly: they part inside the cells.
+TEST(MultiInkTables, SeparationAndForwardTablesAgreeWithLcmsAndInverseSearchUsesEveryChannel) {
+    for (InkSet set : {InkSet::kCmykO, InkSet::kCmykOG, InkSet::kCmykRGB}) {
+        const std::string& path = MultiInkProfile(set);
+        const std::string space = InkColourSpace(set);
+        const int n = InkChannels(set);
+        CProfil p;
+        ASSERT_TRUE(LoadProfile(p, path)) << space;
+        ASSERT_EQ(p.m_Lut[1].outputChannels, n);
+        const cmsUInt32Number format = COLORSPACE_SH(PT_MCH5 + n - 5) | CHANNELS_SH(n) | BYTES_SH(0) | FLOAT_SH(1);
+        const auto toDevice = MakeLcmsTransform(path, format, false);
+        const auto toLab = MakeLcmsTransform(path, format, true);
+        ASSERT_TRUE(toDevice && toLab);
+        DeltaStats device, forward;
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> L(25, 95), ab(-60, 60);
+        for (int t = 0; t < 200; ++t) {
+            const cmsCIELab in{L(rng), ab(rng), ab(rng)};
+            double v[20] = {in.L * 2.55, in.a, in.b}, oracle[7] = {}, percent[7] = {};
+            EXPECT_EQ(LabToMulti(p, v), 1);
+            cmsDoTransform(toDevice.get(), &in, oracle, 1);
+            for (int c = 0; c < n; ++c) device.Add(std::fabs(v[c] - oracle[c] * 2.55));
+            for (int c = n; c < 20; ++c) EXPECT_EQ(v[c], 0.0);
+            for (int c = 0; c < n; ++c) percent[c] = v[c] / 2.55;
+            cmsCIELab back;
+            cmsDoTransform(toLab.get(), percent, &back, 1);
+            EXPECT_EQ(MultiToLab(p, v), 1);
+            const Lab expected{back.L, AsReadFromSixteenBits(back.a), AsReadFromSixteenBits(back.b)};
+            forward.Add(Difference(Lab{v[0] / 2.55, v[1], v[2]}, expected));
+        }
+        device.Report(space + " LabToMulti vs lcms2 (device 0..255)");
+        forward.Report(space + " MultiToLab vs lcms2");
+        EXPECT_LT(device.Mean(), 0.3) << space;
+        EXPECT_LT(device.max, 3.0) << space;
+        EXPECT_LT(forward.Mean(), 0.8) << space;
+
+        // A colour of the process inks alone: the search moves C, M and Y, keeps black and
+        // judges every candidate with the extra channels at 0.
+        double printed[20] = {40, 150, 90, 30};
+        MultiToLab(p, printed);
+        const Lab target{printed[0] / 2.55, printed[1], printed[2]};
+        const double start[4] = {90, 100, 140, 30};
+        double result[4], delta = -1;
+        InverseSearch(p, target.L, target.a, target.b, start, result, delta);
+        double check[20] = {result[0], result[1], result[2], result[3]};
+        MultiToLab(p, check);
+        EXPECT_NEAR(Difference(Lab{check[0] / 2.55, check[1], check[2]}, target), delta, 1e-9);
+        EXPECT_LT(delta, 0.3) << space;
+        EXPECT_EQ(result[3], 30.0);
     }
-    return largest;
 }
 
+// Random Lab values (of positive XYZ, which an XYZ table can hold) written at random nodes of slot 0
+// and read back, relative and absolute.
 TEST(RealProfiles, LabWrittenToANodeReadsBackWithinTheTableQuantisation) {
     for (const RealProfile& r : ProfileCorpus()) {
         for (const bool absolute : {false, true}) {
@@ -250,9 +288,55 @@ TEST(RealProfiles, LabWrittenToANodeReadsBackWithinTheTableQuantisation) {
             CProfil p;
             LoadProfile(p, r.path, "A2B1", r.b2a, absolute);
             ASSERT_TRUE(p.SlotHolds(0)) << r.name;
-            EXPECT_LT(LargestNodeRoundTripError(p, 500), limit) << r.name << (absolute ? " absolute" : "");
+            std::mt19937 rng(21);
+            std::uniform_real_distribution<double> L(30, 95), ab(-30, 30);
+            std::uniform_int_distribution<int> index(0, p.m_Lut[0].gridPoints - 1);
+            double largest = 0;
+            for (int t = 0; t < 500; ++t) {
+                const Lab lab{L(rng), ab(rng), ab(rng)};
+                double record[17] = {lab.L * 2.55, lab.a, lab.b, 0};
+                for (int i = 0; i < p.m_Lut[0].inputChannels; ++i) record[4 + i] = index(rng);
+                EXPECT_EQ(WriteNodeLab(p, record, 0), 1);
+                record[0] = record[1] = record[2] = -999;
+                EXPECT_EQ(ReadNodeLab(p, record, 0, false), 1);
+                largest = std::max(largest, Difference(Lab{record[0] / 2.55, record[1], record[2]}, lab));
+            }
+            EXPECT_LT(largest, limit) << r.name << (absolute ? " absolute" : "");
         }
     }
+}
+
+TEST(GamutRecord, LookUpRoundsToTheCellAndComparesRoundedChroma) {
+    GamutRecord g;
+    g.valid = 1;
+    g.lightnessMin = 20;
+    g.lightnessMax = 240;
+    for (auto& row : g.chroma)
+        for (auto& cell : row) cell = 255;
+    auto inside = [&g](double L, double C, double h) {
+        const Lab lab = LChToLab(L, C, h);
+        return IsInGamut(g, lab.L, lab.a, lab.b);
+    };
+    // L* 50 is L* x 2.55 = 127.5: lightness bin 16. Hue 45 degrees: bin 4.
+    g.chroma[4][16] = 40;
+    EXPECT_TRUE(inside(50, 39.6, 45));
+    EXPECT_TRUE(inside(50, 40.4, 45));
+    EXPECT_FALSE(inside(50, 40.6, 45));
+    // Neutral colours use hue bin 0; hues just below 360 round into bin 32.
+    g.chroma[0][16] = 3;
+    EXPECT_TRUE(IsInGamut(g, 50, 0, 0));
+    g.chroma[32][16] = 30;
+    EXPECT_TRUE(inside(50, 20, 355));
+    // Outside the recorded lightness whatever the chroma; cells of 0 or 255 hold nothing.
+    g.lightnessMax = 120;  // below 127.5
+    EXPECT_FALSE(IsInGamut(g, 50, 0, 0));
+    g.lightnessMax = 240;
+    g.chroma[0][16] = 0;
+    EXPECT_FALSE(IsInGamut(g, 50, 0, 0));
+    // Lightness far beyond the table is outside, not a read past it; so is no number at all.
+    EXPECT_FALSE(IsInGamut(g, 250, 0, 0));
+    EXPECT_FALSE(IsInGamut(g, std::nan(""), 0, 0));
+    EXPECT_FALSE(IsInGamut(g, 50, INFINITY, 0));
 }
 
 // Press profiles hold the colours they were built from (read as the library reads measurements);
@@ -296,7 +380,8 @@ TEST(RealProfiles, GamutRecordHoldsTheColoursTheProfileWasBuiltFrom) {
         EXPECT_LT(Difference(first, Lab{it8.GetLab(0, 0), it8.GetLab(0, 1), it8.GetLab(0, 2)}), 2.0);
         EXPECT_GT(Difference(ReproducedLab(p, 50, 100, 90), Lab{50, 100, 90}), 10.0);
         // Far outside any press: saturated RGB-primary colours, and lighter than the paper.
-        for (const Lab& lab : {Lab{50, 100, 90}, Lab{88, -90, 10}, Lab{30, 60, -110}, Lab{99, 0, 0}, Lab{60, -100, -60}})
+        for (const Lab& lab :
+             {Lab{50, 100, 90}, Lab{88, -90, 10}, Lab{30, 60, -110}, Lab{99, 0, 0}, Lab{60, -100, -60}})
             EXPECT_FALSE(IsInGamut(g, lab.L, lab.a, lab.b)) << lab.L;
     }
 }

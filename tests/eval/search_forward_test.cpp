@@ -1,18 +1,16 @@
-// The searches' cached, sparse forward evaluation against the library's own (DeviceToLab): the
-// same bits on lattice walks (the last channels moving, the others kept), random vectors, nodes,
-// zeros, values outside 0..255 and NaN, on the ink profiles and on an 8-bit table with bent
-// curves and more outputs than the decoding reads.
+// The searches' cached, sparse forward evaluation against the library's own (DeviceToLab): the same
+// bits on lattice walks (the last channels moving, the others kept), random vectors, nodes, zeros,
+// values outside 0..255 and NaN, on the ink profiles and on an 8-bit table with bent curves and more
+// outputs than the decoding reads.
+#include "eval/search_forward.h"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
-#include <vector>
 
 #include "colour/colour_math.h"
-#include "eval/forward.h"
-#include "eval/search_forward.h"
 #include "eval_helpers.h"
 #include "helpers/multi_ink_profiles.h"
 
@@ -21,41 +19,38 @@ namespace {
 
 using namespace test;
 
-// Device vectors in the order a search might ask for them.
-std::vector<std::vector<double>> Vectors(int grid) {
-    std::vector<std::vector<double>> out;
+// The number of device vectors, in the order a search might ask for them, whose colour differs in
+// any bit from DeviceToLab's.
+int Mismatches(CProfil& p, int channels, int grid) {
+    std::vector<std::vector<double>> vectors;
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> any(-20.0, 280.0);
     std::uniform_int_distribution<int> coin(0, 2);
     for (int outer = 0; outer < 12; ++outer) {
         std::vector<double> v(7, 0.0);
-        for (int c = 0; c < 5; ++c) v[static_cast<size_t>(c)] = coin(rng) == 0 ? any(rng) : 0.0;
+        for (int c = 0; c < 5; ++c) v[size_t(c)] = coin(rng) == 0 ? any(rng) : 0.0;
         for (double x = 0; x <= 255; x += 7.5) {
             v[6] = x;
             v[5] = outer % 2 ? x / 2 : v[5];
-            out.push_back(v);
+            vectors.push_back(v);
         }
     }
     for (int k = 0; k < 400; ++k) {
         std::vector<double> v(7, 0.0);
         for (double& x : v) x = coin(rng) == 0 ? 0.0 : any(rng);
-        out.push_back(v);
+        vectors.push_back(v);
     }
-    for (int node = 0; node < grid; ++node) out.push_back(std::vector<double>(7, 255.0 * node / (grid - 1)));
-    out.push_back({std::numeric_limits<double>::quiet_NaN(), 10, 0, 0, 0, 0, 0});
-    return out;
-}
+    for (int node = 0; node < grid; ++node) vectors.push_back(std::vector<double>(7, 255.0 * node / (grid - 1)));
+    vectors.push_back({std::numeric_limits<double>::quiet_NaN(), 10, 0, 0, 0, 0, 0});
 
-int Mismatches(CProfil& p, int channels, int grid) {
     SearchForward forward(p, channels);
     int bad = 0;
-    for (const std::vector<double>& v : Vectors(grid)) {
+    for (const std::vector<double>& v : vectors) {
         const Lab fast = forward(v.data());
         double plain[CProfil::kEvalSize] = {};
         std::copy(v.begin(), v.end(), plain);
         DeviceToLab(p, plain, channels);
-        const double expected[3] = {plain[0] / kLightnessScale, plain[1], plain[2]};
-        const double got[3] = {fast.L, fast.a, fast.b};
+        const double expected[3] = {plain[0] / kLightnessScale, plain[1], plain[2]}, got[3] = {fast.L, fast.a, fast.b};
         bad += std::memcmp(expected, got, sizeof got) != 0;
     }
     return bad;
@@ -69,7 +64,6 @@ TEST(SearchForward, GivesTheLibrarysColoursBitForBit) {
             EXPECT_EQ(Mismatches(p, InkChannels(set), p.m_Lut[0].gridPoints), 0) << InkColourSpace(set);
         }
     }
-
     // Six inputs, four outputs, grid 3, 8-bit, input and output curves bent.
     auto node = [](const std::vector<int>& i, int out) {
         return static_cast<uint16_t>((i[0] * 70 + i[5] * 40 + out * 13 + i[2] * i[3] * 9) % 256);

@@ -1,12 +1,13 @@
-// Node reads and writes, and the grid geometry the optimisation works with: where a colour
-// falls.
+// Node reads and writes, and the grid geometry the optimisations work with: where a colour falls.
+#include "eval/table_nodes.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "eval/grid_location.h"
-#include "eval/table_nodes.h"
 #include "eval_helpers.h"
+#include "resources/identity_profiles.h"
 
 namespace vantrel {
 namespace {
@@ -16,10 +17,8 @@ using namespace test;
 TEST(TableNodes, LabWritesClampAStarTouchOneChannelAndHoldIndicesToTheGrid) {
     TempDir dir;
     CProfil p;
-    WriteAndLoad(p, dir, "CMYK",
-                 {{"A2B1", Mft2Tag(DeviceToLabLut(4, 3, [](const std::vector<double>& f) {
-                       return Lab{100 * f[0], 10, 10};
-                   }))}});
+    auto lightness = [](const std::vector<double>& f) { return Lab{100 * f[0], 10, 10}; };
+    WriteAndLoad(p, dir, "CMYK", {{"A2B1", Mft2Tag(DeviceToLabLut(4, 3, lightness))}});
     // a* = -128 is stored as -127.5, the lowest a 16-bit table holds.
     double record[17] = {60 * 2.55, -128.0, 127.0, 0, 1, 2, 0, 1};
     WriteNodeLab(p, record, 0);
@@ -50,9 +49,10 @@ TEST(TableNodes, LabWritesClampAStarTouchOneChannelAndHoldIndicesToTheGrid) {
 TEST(TableNodes, ChannelWritesOnThreeInputTablesRoundHalfUp) {
     TempDir dir;
     CProfil p;
-    WriteAndLoad(p, dir, "Lab ", {{"A2B1", Mft2Tag(DeviceToLabLut(3, 9, [](const std::vector<double>& f) {
-                                      return Lab{100 * f[0], 255 * f[1] - 127.5, 255 * f[2] - 127.5};
-                                  }))}});
+    auto identity = [](const std::vector<double>& f) {
+        return Lab{100 * f[0], 255 * f[1] - 127.5, 255 * f[2] - 127.5};
+    };
+    WriteAndLoad(p, dir, "Lab ", {{"A2B1", Mft2Tag(DeviceToLabLut(3, 9, identity))}});
     // a* 0.3 encodes to 32844.6 and b* -0.7 to 32587.6: rounded, not truncated. Indices truncate.
     const int32_t node = p.m_ClutStride[0][0] + 2 * p.m_ClutStride[0][1] + 7 * p.m_ClutStride[0][2];
     std::vector<uint16_t> others = p.m_Clut[0];
@@ -62,8 +62,6 @@ TEST(TableNodes, ChannelWritesOnThreeInputTablesRoundHalfUp) {
         WriteNodeChannelLab(p, record, 0);
         EXPECT_EQ(std::vector<double>(record, record + 17), copy);
     }
-    EXPECT_EQ(p.m_Clut[0][node + 1], 32845);
-    EXPECT_EQ(p.m_Clut[0][node + 2], 32588);
     others[size_t(node + 1)] = 32845;
     others[size_t(node + 2)] = 32588;
     EXPECT_TRUE(others == p.m_Clut[0]);
@@ -107,14 +105,53 @@ TEST(TableNodes, DeviceValuesWrittenThroughTheOutputCurvesReadBack) {
     const double perEntry = 65535.0 / 1023.0;
     EXPECT_NEAR(stored(0.0, true), 40 * perEntry, perEntry);     // upper end of the zero region
     EXPECT_NEAR(stored(255.0, true), 983 * perEntry, perEntry);  // lower end of the top region
-    EXPECT_EQ(stored(100.0, false), 25700);                       // without the curves: as it is
+    EXPECT_EQ(stored(100.0, false), 25700);                      // without the curves: as it is
+}
+
+// The embedded device links of four, six and seven channels: a colour near a node, located, is
+// read and written at that node (outputs 0..3 from fields 0..3, 4..6 from fields 14..16).
+TEST(MultiInkTables, LocatedNodesOfDeviceLinksAreReadAndWrittenByTheirIndices) {
+    TempDir dir;
+    for (const int id : {103, 104, 105}) {
+        const std::string path = WriteFile(dir.File(std::to_string(id) + ".mcc"), BuildIdentityProfile(id));
+        CProfil p;
+        p.ReadTagTable(1, path);
+        ASSERT_EQ(p.LoadLut(1, "A2B0", path), 1);
+        const int n = p.m_Lut[1].inputChannels, grid = p.m_Lut[1].gridPoints;
+        ASSERT_EQ(grid, 5);
+        std::mt19937 rng(id);
+        std::uniform_int_distribution<int> index(0, grid - 1);
+        std::uniform_real_distribution<double> off(-0.3, 0.3), value(0, 255);
+        for (int t = 0; t < 20; ++t) {
+            std::vector<int> node(n);
+            double record[CProfil::kEvalSize] = {}, at[20] = {};
+            for (int i = 0; i < n; ++i) {
+                node[i] = index(rng);
+                record[i] = std::clamp((node[i] + off(rng)) * 255.0 / (grid - 1), 0.0, 255.0);
+                at[i] = node[i] * 255.0 / (grid - 1);
+            }
+            LocateNearestNode(p, record, 1);
+            PlaceLocatedNode(p, record, 1, NodeFields::kDevice);
+            ReadNodeDevice(p, record, false);
+            EvaluateDirection1(p, at);  // the link at that node gives what the node holds
+            for (int j = 0; j < n; ++j) EXPECT_NEAR(record[j], at[j], 1e-9) << n << " " << j;
+
+            double wanted[7];
+            for (int j = 0; j < n; ++j) record[j < 4 ? j : j + 10] = wanted[j] = value(rng);
+            WriteNodeDevice(p, record, false);
+            int32_t offset = 0;
+            for (int i = 0; i < n; ++i) offset = offset * grid + node[i];
+            for (int j = 0; j < n; ++j)
+                EXPECT_EQ(p.m_Clut[1][offset * n + j], static_cast<uint16_t>(wanted[j] * 257.0)) << n << " " << j;
+        }
+    }
 }
 
 TEST(GridLocation, ColoursOnANodeAndHalfWayBetweenTwo) {
     TempDir dir;
     CProfil cmyk, device;
-    WriteAndLoad(cmyk, dir, "CMYK",
-                 {{"A2B1", Mft2Tag(DeviceToLabLut(4, 5, [](const std::vector<double>&) { return Lab{50, 0, 0}; }))}});
+    auto grey = [](const std::vector<double>&) { return Lab{50, 0, 0}; };
+    WriteAndLoad(cmyk, dir, "CMYK", {{"A2B1", Mft2Tag(DeviceToLabLut(4, 5, grey))}});
     LoadDeviceTable(device, dir, LinearCurve(1024));
     auto fields = [](const double* record, int n) { return std::vector<double>(record, record + n); };
     CornerWeights weights{};
@@ -136,8 +173,7 @@ TEST(GridLocation, ColoursOnANodeAndHalfWayBetweenTwo) {
     EXPECT_EQ(near[0], 2.0);
     EXPECT_NEAR(near[4], -0.4, 1e-9);
 
-    // PCS side (slot 1, 9 points): L* x 2.55 = 3 x 255 / 8 and a* = b* = 0, which a 16-bit table
-    // holds at 127.5, grid coordinate 4.
+    // PCS side (slot 1, 9 points): L* x 2.55 = 3 x 255 / 8 and a* = b* = 0 (127.5, grid coordinate 4).
     double pcs[17] = {3 * 255.0 / 8, 0, 0, 7}, pcsCell[17] = {3.25 * 255.0 / 8, 0, 0};
     EXPECT_NEAR(LocateNearestNode(device, pcs, 1), 0.0, 1e-9);
     EXPECT_EQ(fields(pcs, 6), (std::vector<double>{3, 4, 4, 0, 0, 0}));
@@ -155,7 +191,8 @@ TEST(GridLocation, ColoursOnANodeAndHalfWayBetweenTwo) {
 }
 
 TEST(GridLocation, WeightingPolynomialPassesItsFivePointsAndIsHeld) {
-    const double points[7][2] = {{-3.0, 0.0}, {0.0, 0.0}, {0.25, 0.25}, {0.5, 1.0}, {0.75, 1.25}, {1.0, 1.0}, {7.0, 1.0}};
+    const double points[7][2] = {{-3.0, 0.0},  {0.0, 0.0}, {0.25, 0.25}, {0.5, 1.0},
+                                 {0.75, 1.25}, {1.0, 1.0}, {7.0, 1.0}};
     for (const auto& xy : points) EXPECT_NEAR(WeightingPolynomial(xy[0]), xy[1], 1e-12) << xy[0];
 }
 
