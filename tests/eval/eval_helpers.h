@@ -44,38 +44,34 @@ inline void WriteAndLoad(CProfil& p, const TempDir& dir, const char* space,
     LoadProfile(p, WriteFile(dir.File(std::to_string(files) + ".icc"), builder.Build()), "A2B1", "B2A1", mediaWhite);
 }
 
-// Device fractions (0..1 per input) of a grid node.
-inline std::vector<double> NodeFractions(const std::vector<int>& node, int grid) {
-    std::vector<double> f;
-    for (int i : node) f.push_back(static_cast<double>(i) / (grid - 1));
-    return f;
-}
-
-// A device-to-Lab table (16-bit, 256-entry straight curves) sampling `lab` at its nodes: L* 100 at
-// 65535, a* = 0 at 127.5 x 257.
-inline LutSpec DeviceToLabLut(int inputs, int grid, const std::function<Lab(const std::vector<double>&)>& lab) {
-    auto encode = [](double v, double offset, double scale) {
-        return static_cast<uint16_t>(std::lround(std::clamp((v + offset) * scale, 0.0, 65535.0)));
-    };
+// A table of `outputs` 16-bit values, value(device fractions 0..1 of the node, output) rounded at
+// each node, with 256-entry straight curves.
+inline LutSpec SampledLut(int inputs, int outputs, int grid,
+                          const std::function<double(const std::vector<double>&, int)>& value) {
     return MakeLut(
-        inputs, 3, grid,
+        inputs, outputs, grid,
         [&](const std::vector<int>& node, int out) {
-            const Lab v = lab(NodeFractions(node, grid));
-            return out == 0 ? encode(v.L, 0.0, 655.35) : encode(out == 1 ? v.a : v.b, 127.5, 257.0);
+            std::vector<double> f;
+            for (int i : node) f.push_back(static_cast<double>(i) / (grid - 1));
+            return static_cast<uint16_t>(std::lround(std::clamp(value(f, out), 0.0, 65535.0)));
         },
         256, 256);
+}
+
+// A device-to-Lab table sampling `lab`: L* 100 at 65535, a* = 0 at 127.5 x 257.
+inline LutSpec DeviceToLabLut(int inputs, int grid, const std::function<Lab(const std::vector<double>&)>& lab) {
+    return SampledLut(inputs, 3, grid, [&](const std::vector<double>& f, int out) {
+        const Lab v = lab(f);
+        return out == 0 ? v.L * 655.35 : ((out == 1 ? v.a : v.b) + 127.5) * 257.0;
+    });
 }
 
 // A table of `outputs` device values (0..255 each) from `device` at its nodes.
 inline LutSpec DeviceLut(int inputs, int outputs, int grid,
                          const std::function<double(const std::vector<double>&, int)>& device) {
-    return MakeLut(
-        inputs, outputs, grid,
-        [&](const std::vector<int>& node, int out) {
-            const double value = std::clamp(device(NodeFractions(node, grid), out), 0.0, 255.0);
-            return static_cast<uint16_t>(std::lround(value * 257.0));
-        },
-        256, 256);
+    return SampledLut(inputs, outputs, grid, [&](const std::vector<double>& f, int out) {
+        return std::clamp(device(f, out), 0.0, 255.0) * 257.0;
+    });
 }
 
 // The Lab (L* unscaled) of four device values through the direction-0 table.

@@ -1,7 +1,5 @@
-// The corpus of real profiles (helpers/profile_corpus.h) and the lcms2-written ink profiles, walked by
-// every profile-level check: the tables as read, the forward and inverse evaluations against lcms2 on
-// the same tags, node round trips and the gamut record. The cut and flipped copies are in
-// icc/malformed_profiles_test.cpp.
+// The real profiles (helpers/profile_corpus.h) and lcms2-written ink profiles against lcms2 on the same
+// tags: tables as read, forward and inverse evaluations, node round trips and the gamut record.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -151,11 +149,9 @@ std::vector<Lab> LabSamples() {
     return samples;
 }
 
-// CMYK: the device answers differ where the output curves act, per grid corner here and after the
-// interpolation in lcms2. They are compared by their colours through the same forward table, and
-// once more with the grid read raw and the output curves applied after it, where the two agree to
-// rounding. (lcms2's own Lab-to-CMYK transform is no oracle here: it reshapes dark colours outside
-// the gamut before the table, by up to 20 device units on these profiles.)
+// CMYK: output curves act per grid corner here, after the interpolation in lcms2, so the answers are
+// compared by their colours, and with the grid read raw and the curves applied after it to rounding.
+// (lcms2's own Lab-to-CMYK transform reshapes dark colours outside the gamut: no oracle here.)
 void ExpectCmykInverseAgrees(CProfil& p, const RealProfile& r) {
     const LcmsProfile profile = Open(r.path);
     auto* pipeline = profile ? static_cast<cmsPipeline*>(cmsReadTag(profile.get(), r.B2ATag())) : nullptr;
@@ -192,9 +188,8 @@ void ExpectCmykInverseAgrees(CProfil& p, const RealProfile& r) {
     EXPECT_LT(largestCurveAfter, eightBit ? 0.6 : 0.05);
 }
 
-// RGB: the inverse tone curves are 256-entry tables indexed by linear light in steps of 1/255,
-// coarse in the shadows (one step is some 13 device steps of sRGB there, up to 3.5 in L*):
-// compared by colour, for the colours inside the RGB gamut, which have one answer.
+// RGB: the inverse tone curves are 256-entry tables of linear light, coarse in the shadows (up to 3.5
+// in L*): compared by colour, for the colours inside the RGB gamut, which have one answer.
 void ExpectRgbInverseAgrees(CProfil& p, const RealProfile& r) {
     const auto inverse = MakeLcmsTransform(r.path, TYPE_RGB_DBL, false);
     const auto forward = MakeLcmsTransform(r.path, TYPE_RGB_DBL, true);
@@ -311,32 +306,29 @@ TEST(GamutRecord, LookUpRoundsToTheCellAndComparesRoundedChroma) {
     g.valid = 1;
     g.lightnessMin = 20;
     g.lightnessMax = 240;
-    for (auto& row : g.chroma)
-        for (auto& cell : row) cell = 255;
-    auto inside = [&g](double L, double C, double h) {
-        const Lab lab = LChToLab(L, C, h);
-        return IsInGamut(g, lab.L, lab.a, lab.b);
-    };
-    // L* 50 is L* x 2.55 = 127.5: lightness bin 16. Hue 45 degrees: bin 4.
+    for (auto& row : g.chroma) std::fill(std::begin(row), std::end(row), 255);
+    // L* 50 is L* x 2.55 = 127.5: lightness bin 16. Hue 45 degrees: bin 4; neutral colours use bin 0
+    // and hues just below 360 round into bin 32. Cells of 255 hold nothing.
     g.chroma[4][16] = 40;
-    EXPECT_TRUE(inside(50, 39.6, 45));
-    EXPECT_TRUE(inside(50, 40.4, 45));
-    EXPECT_FALSE(inside(50, 40.6, 45));
-    // Neutral colours use hue bin 0; hues just below 360 round into bin 32.
     g.chroma[0][16] = 3;
-    EXPECT_TRUE(IsInGamut(g, 50, 0, 0));
     g.chroma[32][16] = 30;
-    EXPECT_TRUE(inside(50, 20, 355));
-    // Outside the recorded lightness whatever the chroma; cells of 0 or 255 hold nothing.
+    const struct {
+        double L, C, h;
+        bool inside;
+    } cases[] = {{50, 39.6, 45, true}, {50, 40.4, 45, true}, {50, 40.6, 45, false}, {50, 0, 0, true},
+                 {50, 20, 355, true},  {50, 10, 90, false},  {250, 0, 0, false}};  // L* 250: past the table
+    for (const auto& c : cases) {
+        const Lab lab = LChToLab(c.L, c.C, c.h);
+        EXPECT_EQ(IsInGamut(g, lab.L, lab.a, lab.b), c.inside) << c.L << " " << c.C << " " << c.h;
+    }
+    EXPECT_FALSE(IsInGamut(g, std::nan(""), 0, 0));
+    EXPECT_FALSE(IsInGamut(g, 50, INFINITY, 0));
+    // Outside the recorded lightness whatever the chroma; a cell of 0 holds nothing.
     g.lightnessMax = 120;  // below 127.5
     EXPECT_FALSE(IsInGamut(g, 50, 0, 0));
     g.lightnessMax = 240;
     g.chroma[0][16] = 0;
     EXPECT_FALSE(IsInGamut(g, 50, 0, 0));
-    // Lightness far beyond the table is outside, not a read past it; so is no number at all.
-    EXPECT_FALSE(IsInGamut(g, 250, 0, 0));
-    EXPECT_FALSE(IsInGamut(g, std::nan(""), 0, 0));
-    EXPECT_FALSE(IsInGamut(g, 50, INFINITY, 0));
 }
 
 // Press profiles hold the colours they were built from (read as the library reads measurements);
