@@ -152,70 +152,56 @@ std::vector<Lab> LabSamples() {
 // CMYK: output curves act per grid corner here, after the interpolation in lcms2, so the answers are
 // compared by their colours, and with the grid read raw and the curves applied after it to rounding.
 // (lcms2's own Lab-to-CMYK transform reshapes dark colours outside the gamut: no oracle here.)
-void ExpectCmykInverseAgrees(CProfil& p, const RealProfile& r) {
-    const LcmsProfile profile = Open(r.path);
-    auto* pipeline = profile ? static_cast<cmsPipeline*>(cmsReadTag(profile.get(), r.B2ATag())) : nullptr;
-    const auto forward = MakeLcmsTransform(r.path, TYPE_CMYK_DBL, true);
-    ASSERT_TRUE(pipeline && forward);
-    const bool xyz = p.m_Lut[1].pcs == "XYZ";
-    const bool eightBit = p.m_Precision[1] == 0;
-    const int entries = p.m_Lut[1].outputEntries;
-    const bool curves = entries >= 256 && !p.m_OutputIdentity[1];
-    DeltaStats stats;
-    double largestCurveAfter = 0;
-    for (const Lab& lab : LabSamples()) {
-        double ours[4] = {lab.L * 2.55, lab.a, lab.b, 0};
-        EXPECT_EQ(LabToCmyk(p, ours), 1);
-        double theirs[4];
-        OracleTable(pipeline, lab, xyz, eightBit, theirs);
-        stats.Add(Difference(OracleLab(forward, ours, 4), OracleLab(forward, theirs, 4)));
-        if (!curves) continue;
-        double raw[4] = {lab.L * 2.55, lab.a, lab.b, 0};
-        p.m_OutputIdentity[1] = 1;
-        LabToCmyk(p, raw);
-        p.m_OutputIdentity[1] = 0;
-        for (int j = 0; j < 4; ++j) {
-            const double position = eightBit ? raw[j] : raw[j] * 257.0 * (entries - 1) / 65535.0;
-            const int k = std::min(static_cast<int>(position), entries - 1);
-            const uint16_t* curve = &p.m_OutputCurves[1][static_cast<size_t>(j * entries)];
-            const double v = k < entries - 1 ? curve[k] + (curve[k + 1] - curve[k]) * (position - k) : curve[k];
-            largestCurveAfter = std::max(largestCurveAfter, std::fabs((eightBit ? v : v / 257.0) - theirs[j]));
-        }
-    }
-    stats.Report(std::string(r.name) + " LabToCmyk vs lcms2");
-    EXPECT_LT(stats.Mean(), r.inverse.mean);
-    EXPECT_LT(stats.max, r.inverse.max);
-    EXPECT_LT(largestCurveAfter, eightBit ? 0.6 : 0.05);
-}
-
 // RGB: the inverse tone curves are 256-entry tables of linear light, coarse in the shadows (up to 3.5
 // in L*): compared by colour, for the colours inside the RGB gamut, which have one answer.
-void ExpectRgbInverseAgrees(CProfil& p, const RealProfile& r) {
-    const auto inverse = MakeLcmsTransform(r.path, TYPE_RGB_DBL, false);
-    const auto forward = MakeLcmsTransform(r.path, TYPE_RGB_DBL, true);
-    ASSERT_TRUE(inverse && forward);
-    DeltaStats stats;
-    for (const Lab& lab : LabSamples()) {
-        double theirs[3];
-        OracleDevice(inverse, lab, theirs, 3);
-        if (*std::min_element(theirs, theirs + 3) <= 0 || *std::max_element(theirs, theirs + 3) >= 255) continue;
-        double ours[3] = {lab.L * 2.55, lab.a, lab.b};
-        LabToRgb(p, ours);
-        stats.Add(Difference(OracleLab(forward, ours, 3), OracleLab(forward, theirs, 3)));
-    }
-    stats.Report(std::string(r.name) + " LabToRgb vs lcms2");
-    EXPECT_GT(stats.count, 50);
-    EXPECT_LT(stats.Mean(), r.inverse.mean);
-    EXPECT_LT(stats.max, r.inverse.max);
-}
-
 TEST(RealProfiles, InverseAgreesWithLcmsOnTheSameTables) {
     for (const RealProfile& r : ProfileCorpus()) {
         if (r.path.empty() || !r.inverse.Set()) continue;
         SCOPED_TRACE(r.name);
         CProfil p;
         ASSERT_TRUE(LoadProfile(p, r.path, "A2B1", r.b2a));
-        r.matrixTrc ? ExpectRgbInverseAgrees(p, r) : ExpectCmykInverseAgrees(p, r);
+        const int n = r.matrixTrc ? 3 : 4;
+        const auto forward = MakeLcmsTransform(r.path, n == 3 ? TYPE_RGB_DBL : TYPE_CMYK_DBL, true);
+        const auto inverse = MakeLcmsTransform(r.path, TYPE_RGB_DBL, false);
+        const LcmsProfile profile = Open(r.path);
+        auto* pipeline = n == 4 ? static_cast<cmsPipeline*>(cmsReadTag(profile.get(), r.B2ATag())) : nullptr;
+        ASSERT_TRUE(forward && (n == 3 ? inverse != nullptr : pipeline != nullptr));
+        const bool xyz = p.m_Lut[1].pcs == "XYZ";
+        const bool eightBit = p.m_Precision[1] == 0;
+        const int entries = p.m_Lut[1].outputEntries;
+        const bool curves = n == 4 && entries >= 256 && !p.m_OutputIdentity[1];
+        DeltaStats stats;
+        double largestCurveAfter = 0;
+        for (const Lab& lab : LabSamples()) {
+            double ours[4] = {lab.L * 2.55, lab.a, lab.b, 0}, theirs[4];
+            if (n == 3) {
+                OracleDevice(inverse, lab, theirs, 3);
+                if (*std::min_element(theirs, theirs + 3) <= 0 || *std::max_element(theirs, theirs + 3) >= 255)
+                    continue;
+                LabToRgb(p, ours);
+            } else {
+                EXPECT_EQ(LabToCmyk(p, ours), 1);
+                OracleTable(pipeline, lab, xyz, eightBit, theirs);
+            }
+            stats.Add(Difference(OracleLab(forward, ours, n), OracleLab(forward, theirs, n)));
+            if (!curves) continue;
+            double raw[4] = {lab.L * 2.55, lab.a, lab.b, 0};
+            p.m_OutputIdentity[1] = 1;
+            LabToCmyk(p, raw);
+            p.m_OutputIdentity[1] = 0;
+            for (int j = 0; j < 4; ++j) {
+                const double position = eightBit ? raw[j] : raw[j] * 257.0 * (entries - 1) / 65535.0;
+                const int k = std::min(static_cast<int>(position), entries - 1);
+                const uint16_t* curve = &p.m_OutputCurves[1][static_cast<size_t>(j * entries)];
+                const double v = k < entries - 1 ? curve[k] + (curve[k + 1] - curve[k]) * (position - k) : curve[k];
+                largestCurveAfter = std::max(largestCurveAfter, std::fabs((eightBit ? v : v / 257.0) - theirs[j]));
+            }
+        }
+        stats.Report(std::string(r.name) + (n == 3 ? " LabToRgb" : " LabToCmyk") + " vs lcms2");
+        EXPECT_GT(stats.count, 50);
+        EXPECT_LT(stats.Mean(), r.inverse.mean);
+        EXPECT_LT(stats.max, r.inverse.max);
+        EXPECT_LT(largestCurveAfter, eightBit ? 0.6 : 0.05);
     }
 }
 
