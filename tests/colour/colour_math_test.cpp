@@ -68,9 +68,8 @@ TEST_F(ColourMath, BradfordAgreesWithLcmsAndAbsoluteLabIsClamped) {
     const Lab paper = p_.LabToAbsolute(100, 0, 0, 0);
     cmsCIELab expected;
     cmsXYZ2Lab(cmsD50_XYZ(), &expected, &media);
-    EXPECT_NEAR(paper.L, expected.L, 0.02);
-    EXPECT_NEAR(paper.a, expected.a, 0.02);
-    EXPECT_NEAR(paper.b, expected.b, 0.02);
+    const cmsCIELab ours{paper.L, paper.a, paper.b};
+    EXPECT_LT(cmsDeltaE(&ours, &expected), 0.02);
     EXPECT_EQ(p_.LabToRelative(100, 0, 0, 0).L, 100.0);  // adapts above 100
     EXPECT_EQ(p_.LabToRelative(50, -200, 0, 0).a, -128.0);
     EXPECT_EQ(p_.LabToAbsolute(50, 0, 300, 1).b, 127.0);

@@ -68,9 +68,8 @@ TEST(ForwardEvaluation, LabThroughTableInEitherSlot) {
         for (const Lab& in : {Lab{50, 20, -30}, Lab{50, 0, 0}}) {
             double v[3] = {in.L * 2.55, in.a, in.b};
             EXPECT_EQ(LabThroughTable(p, v, slot), 1);
-            EXPECT_NEAR(v[0] / 2.55, 0.9 * in.L + 2, 0.01) << slot;
-            EXPECT_NEAR(v[1], 0.9 * in.a - 3, 0.01) << slot;
-            EXPECT_NEAR(v[2], 0.9 * in.b + 4, 0.01) << slot;
+            const Lab want{0.9 * in.L + 2, 0.9 * in.a - 3, 0.9 * in.b + 4};
+            EXPECT_LT(Difference(Lab{v[0] / 2.55, v[1], v[2]}, want), 0.01) << slot;
         }
 }
 
@@ -104,9 +103,7 @@ TEST(ForwardEvaluation, PaperOfAnXyzTableGivesTheMediaWhiteLightnessIsCappedAndI
     const cmsCIEXYZ media{0.86, 0.90, 0.66};
     cmsCIELab expected;
     cmsXYZ2Lab(cmsD50_XYZ(), &expected, &media);
-    EXPECT_NEAR(lab.L, expected.L, 0.05);
-    EXPECT_NEAR(lab.a, expected.a, 0.05);
-    EXPECT_NEAR(lab.b, expected.b, 0.05);
+    EXPECT_LT(Difference(lab, Lab{expected.L, expected.a, expected.b}), 0.05);
     double full[4] = {255, 255, 255, 255};
     CmykToLab(p, full);
     EXPECT_EQ(full[0], 255.0);
