@@ -72,16 +72,6 @@ TEST_F(SearchOnRamps, LightnessRuleRefusesACloserColourDarkerThanTargetAndStart)
     }
 }
 
-TEST_F(SearchOnRamps, ACandidateOnlyAsGoodAsTheBestIsNotTaken) {
-    // On the lattice of step 255 every point is a node and black changes nothing: both black
-    // values of the answer give the same colour to the last bit, and the first one found stays.
-    const int withBlack[7] = {1, 1, 1, 1, 0, 0, 0};
-    double best[7];
-    double delta = To(target_, start_);
-    ConstrainedGridSearch(p_, {target_, start_, 0, 255, 255, 4, withBlack, false}, delta, best);
-    EXPECT_EQ(std::vector<double>(best, best + 4), (std::vector<double>{255, 0, 0, 0}));
-}
-
 TEST_F(SearchOnRamps, DescentMovesOnlyFlaggedChannelsWithinTheChannelLimit) {
     const double target[3] = {45.0, 20.0, 0.0};  // c = 159.375, m = 127.5
     const int cyanMagenta[7] = {1, 1, 0, 0, 0, 0, 0};
@@ -135,8 +125,8 @@ TEST(ConstrainedSearch, RefusedColourantPairsAreNeverAnswered) {
             EXPECT_FALSE(best[0] > 0 && best[4] > 0);
             EXPECT_NEAR(delta, 30.0, 0.05);
         } else {
-            EXPECT_EQ(best[0], 255.0);  // 0 and 1 may: the exact answer
-            EXPECT_EQ(best[1], 255.0);
+            // 0 and 1 may: the exact answer, as first found (an answer only as good is not taken).
+            EXPECT_EQ(std::vector<double>(best, best + 7), (std::vector<double>{255, 255, 0, 0, 0, 0, 0}));
             EXPECT_NEAR(delta, 0.0, 0.05);
         }
     }

@@ -13,11 +13,12 @@ namespace {
 using namespace test;
 
 // Direction 1: out0 = 255 f1 f2, which at fractions (x, 0.5, 0.5) (the PCS white of the paper white)
-// is 63.75 by the multilinear kernel, 127.5 by the simplex one. Direction 0: L* = 20 + 60 x the last
-// colourant, which only an evaluation of every channel sees.
+// is 63.75 by the multilinear kernel, 127.5 by the simplex one. Direction 0: L* = 20 + 30 (first + last
+// colourant), which only an evaluation of every channel sees; equal fractions on every channel blend
+// the cell's first corner and the one with every channel raised.
 TEST(ForwardEvaluation, ColourantCountAndColourSpaceChooseTheEvaluation) {
     auto table = [](const std::vector<double>& f, int out) { return out == 0 ? 255.0 * f[1] * f[2] : 10.0 * out; };
-    auto last = [](const std::vector<double>& f) { return Lab{20 + 60 * f.back(), 0, 0}; };
+    auto ends = [](const std::vector<double>& f) { return Lab{20 + 30 * (f[0] + f.back()), 0, 0}; };
     // Seven colourants get the multilinear kernel whichever of their two names the file uses.
     const struct {
         const char* space;
@@ -29,7 +30,7 @@ TEST(ForwardEvaluation, ColourantCountAndColourSpaceChooseTheEvaluation) {
         SCOPED_TRACE(c.space);
         CProfil p;
         WriteAndLoad(p, dir, c.space,
-                     {{"A2B1", Mft2Tag(DeviceToLabLut(c.channels, 2, last))},
+                     {{"A2B1", Mft2Tag(DeviceToLabLut(c.channels, 2, ends))},
                       {"B2A1", Mft2Tag(DeviceLut(3, c.channels, 2, table))}},
                      true);
         ASSERT_EQ(p.m_Lut[1].outputChannels, c.channels);
@@ -42,10 +43,13 @@ TEST(ForwardEvaluation, ColourantCountAndColourSpaceChooseTheEvaluation) {
         EXPECT_EQ(p.m_PaperWhite[1][0], static_cast<int>(c.first + 0.5));
         for (int k = 1; k < c.channels; ++k) EXPECT_EQ(p.m_PaperWhite[1][k], 10 * k);
 
-        double device[20] = {};
+        double device[20] = {}, grey[20] = {};
         device[c.channels - 1] = 255;
         DeviceToLab(p, device, c.channels);
-        EXPECT_NEAR(device[0], 80 * 2.55, 0.01);
+        EXPECT_NEAR(device[0], 50 * 2.55, 0.01);
+        std::fill(grey, grey + c.channels, 102.0);
+        DeviceToLab(p, grey, c.channels);
+        EXPECT_NEAR(grey[0], (20 + 60 * 0.4) * 2.55, 0.01);
         // The table inverse gives the profile's colourants and clears the entries past them.
         double lab[20] = {50 * 2.55, 0, 0};
         std::fill(lab + 3, lab + 20, 9.0);
@@ -71,17 +75,6 @@ TEST(ForwardEvaluation, LabThroughTableInEitherSlot) {
             const Lab want{0.9 * in.L + 2, 0.9 * in.a - 3, 0.9 * in.b + 4};
             EXPECT_LT(Difference(Lab{v[0] / 2.55, v[1], v[2]}, want), 0.01) << slot;
         }
-}
-
-// Equal fractions on every channel blend the cell's first corner and the one with every channel
-// raised: L* = 20 + 60 c, which a corner without cyan would pull down.
-TEST(ForwardEvaluation, EqualFractionsBlendTheFirstAndTheLastCorner) {
-    TempDir dir;
-    CProfil p;
-    auto cyan = [](const std::vector<double>& f) { return Lab{20 + 60 * f[0], 0, 0}; };
-    WriteAndLoad(p, dir, "CMYK", {{"A2B1", Mft2Tag(DeviceToLabLut(4, 2, cyan))}});
-    const double grey[4] = {102, 102, 102, 102};
-    EXPECT_NEAR(CmykLab(p, grey).L, 20 + 60 * 0.4, 0.01);
 }
 
 // Node 0 (no ink) of an XYZ table holds the D50 white of the relative table, the media white is
