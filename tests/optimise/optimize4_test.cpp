@@ -9,10 +9,9 @@
 #include <sstream>
 
 #include "colour/colour_math.h"
+#include "eval/eval_helpers.h"
 #include "helpers/cgats_files.h"
-#include "helpers/icc_builder.h"
 #include "helpers/multi_ink_profiles.h"
-#include "helpers/test_paths.h"
 #include "helpers/tool_handle.h"
 
 using namespace vantrel;
@@ -27,10 +26,8 @@ std::vector<std::array<int, 7>> GridChart(int channels) {
     for (int other : {0, 50})
         for (int c = 0; c <= 100; c += 25)
             for (int m = 0; m <= 100; m += 25)
-                for (int y = 0; y <= 100; y += 25) {
-                    std::array<int, 7> p = {c, m, y, channels == 4 ? other : 0, channels == 4 ? 0 : other, 0, 0};
-                    chart.push_back(p);
-                }
+                for (int y = 0; y <= 100; y += 25)
+                    chart.push_back({c, m, y, channels == 4 ? other : 0, channels == 4 ? 0 : other, 0, 0});
     return chart;
 }
 bool OnPlane(const std::array<int, 7>& p) { return p[3] == 0 && p[4] == 0 && p[5] == 0 && p[6] == 0; }
@@ -98,11 +95,10 @@ double MeanError(const Printer& reference, const Printer& proof, int channels) {
 
 }  // namespace
 
-// Three calibration runs of an identity link against a reference: CMYK with a TR003 printer
-// against FOGRA39L data, seven colourants with the ink-model printer against the same model
-// printing 2 L* darker and 3 b* yellower. The printer's colours come closer to the reference run
-// by run (CMYK: 3.6, 2.3, 2.0, 2.0 here); nodes off the black = 0, extra = 0 plane, and the black
-// and extra outputs, never move.
+// Three calibration runs of an identity link: a TR003 printer against FOGRA39L data, and the
+// seven-colourant ink model against itself printing 2 L* darker and 3 b* yellower. The printer
+// comes closer to the reference; nodes off the black = 0, extra = 0 plane, and the black and extra
+// outputs, never move.
 TEST(Optimize4, CalibrationRunsBringThePrinterCloserToTheReference) {
     const std::string reference = FixtureProfile("FOGRA39L");
     if (reference.empty() || FixtureProfile("TR003").empty()) GTEST_SKIP() << "FOGRA39L or TR003 fixture not built";
@@ -117,11 +113,8 @@ TEST(Optimize4, CalibrationRunsBringThePrinterCloserToTheReference) {
                             channels == 4 ? cmsCIELab{0, 0, 0} : cmsCIELab{-2, 0, 3});
         const std::string ref = ChartFile(dir, "press.it8", press, channels);
         CProfil before;
-        before.ReadTagTable(1, link);
-        ASSERT_EQ(before.LoadLut(1, "A2B0", link), 1);
-
-        double error = MeanError(press, Printer(printer, link, channels), channels);
-        const double start = error;
+        ASSERT_TRUE(LoadProfile(before, link, "A2B0", "A2B0"));
+        const double start = MeanError(press, Printer(printer, link, channels), channels);
         for (int run = 1; run <= 3; ++run) {
             const Printer proof(printer, link, channels);
             ASSERT_NE(proof.transform, nullptr);
@@ -130,16 +123,13 @@ TEST(Optimize4, CalibrationRunsBringThePrinterCloserToTheReference) {
             ASSERT_EQ(analyse3(tool.h, printer.c_str(), link.c_str(), ref.c_str(), meas.c_str(), &out[0], &out[1]), 0);
             ASSERT_EQ(optimize4(tool.h, link.c_str(), &out[0], &out[1], nullptr, printer.c_str(), 1), 0);
             EXPECT_EQ(tool.Tool().m_CalRun, run);
-            const double now = MeanError(press, Printer(printer, link, channels), channels);
-            std::printf("[ optimize4] %d channels, calibration run %d: mean dE76 at the corrected nodes %.2f -> %.2f\n",
-                        channels, run, error, now);
-            error = now;
         }
+        const double error = MeanError(press, Printer(printer, link, channels), channels);
+        std::printf("[ optimize4] %d channels: mean dE76 at the corrected nodes %.2f -> %.2f\n", channels, start,
+                    error);
         EXPECT_LT(error, start - 0.5);
-
         CProfil after;
-        after.ReadTagTable(1, link);
-        ASSERT_EQ(after.LoadLut(1, "A2B0", link), 1);
+        ASSERT_TRUE(LoadProfile(after, link, "A2B0", "A2B0"));
         const size_t m = static_cast<size_t>(channels), nodes = after.m_Clut[1].size() / m;
         for (size_t node = 0; node < nodes; ++node) {
             size_t rest = node;
