@@ -171,10 +171,6 @@ TEST(MeasuredCorrection, BadMeasurementsLeaveTheTableAndAStopLeavesALoadableProf
             EXPECT_TRUE(LoadProfile(out, target));
         }
     }
-    ToolHandle h;
-    EXPECT_EQ(optimize2(h.h, "", nullptr, nullptr, 0), kMeasuredBadArgument);
-    EXPECT_EQ(optimize2(h.h, "out.icc", nullptr, nullptr, 0), kMeasuredNotLoaded);  // no paper profile named
-    EXPECT_EQ(optimize3(h.h, "/nonexistent/x.3cc", nullptr, nullptr, 0), kMeasuredNotLoaded);
 }
 
 }  // namespace

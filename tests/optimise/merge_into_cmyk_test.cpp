@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "colour/colour_math.h"
 #include "eval/eval_helpers.h"
@@ -137,28 +136,5 @@ TEST(MergeIntoCmyk, TheMergedTablesApplyTheFoldedSeparation) {
         std::printf("[ merge    ] round trip %s/%s %.2f dE76; input profile %.2f, fold applied twice %.2f\n", a2b, b2a,
                     merged, RoundTrip(cmyk, "A2B1", "B2A1"), twice);
         EXPECT_NEAR(merged, twice, 1.0) << a2b;
-    }
-}
-
-TEST(MergeIntoCmyk, ProfilesThatCannotBeMergedWriteNothing) {
-    const std::string fogra = FixtureProfile("FOGRA39L");
-    if (fogra.empty()) GTEST_SKIP() << "FOGRA39L fixture not built";
-    TempDir dir;
-    const std::string noB2A = WriteFile(dir.File("nob2a.icc"),
-        IccBuilder("7CLR", "Lab ").AddTag("A2B1", Mft2Tag(MakeLut(7, 3, 2, [](const std::vector<int>&, int) { return uint16_t{0}; }))).Build());
-    const std::string out = dir.File("out.icc");
-    const struct {
-        const char* what;
-        std::string ref, paper;
-    } cases[] = {
-        {"reference without B2A1", noB2A, fogra},
-        {"missing reference", dir.File("absent.icc"), fogra},
-        {"paper not CMYK", MultiInkProfile(InkSet::kCmykRGB), MultiInkProfile(InkSet::kCmykRGB)},
-        {"missing paper", MultiInkProfile(InkSet::kCmykRGB), dir.File("absent.icc")},
-    };
-    for (const auto& c : cases) {
-        ToolHandle tool;
-        EXPECT_EQ(mergeMCHintoCMYK(tool.h, c.ref.c_str(), c.paper.c_str(), out.c_str()), -1) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "helpers/cgats_files.h"
 #include "helpers/multi_ink_profiles.h"
 #include "helpers/tool_handle.h"
+#include "optimise/measured_corrections.h"
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -144,29 +146,51 @@ TEST(Optimize4, CalibrationRunsBringThePrinterCloserToTheReference) {
     }
 }
 
-// Links that cannot be corrected leave their files loadable and say so.
-TEST(Optimize4, BadLinksAndProfilesGiveACleanResult) {
+// Input an export cannot use gives its result and leaves every file as it was (an absent one absent).
+TEST(OptimizeExports, InputTheyCannotUseGivesTheirResultAndLeavesTheFilesAlone) {
+    const std::string fogra = FixtureProfile("FOGRA39L"), ink7 = MultiInkProfile(InkSet::kCmykRGB);
+    if (fogra.empty()) GTEST_SKIP() << "FOGRA39L fixture not built";
     TempDir dir;
-    const std::string text = Cgats("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B", {"1 0 0 0 0 95 0 0", "2 50 0 0 0 60 -30 -40"});
+    const std::string absent = dir.File("absent.icc"), out = dir.File("out.icc");
     const std::string broken = WriteFile(dir.File("broken.mcc"), Bytes(300, 7));
+    const std::string link7 = dir.File("cmykrgb2cmykrgb5neutral.mcc");
+    const LutSpec a2b = MakeLut(7, 3, 2, [](const std::vector<int>&, int) { return uint16_t{0}; });
+    const std::string noB2A =
+        WriteFile(dir.File("nob2a.icc"), IccBuilder("7CLR", "Lab ").AddTag("A2B1", Mft2Tag(a2b)).Build());
+    int o[2];
+    auto link = [&](std::string path) {
+        return [&o, path](void* h) { return optimize4(h, path.c_str(), &o[0], &o[1], nullptr, "", 1); };
+    };
+    auto merge = [&](std::string ref, std::string paper) {
+        return [&out, ref, paper](void* h) { return mergeMCHintoCMYK(h, ref.c_str(), paper.c_str(), out.c_str()); };
+    };
     const struct {
         const char* what;
-        std::string link;
+        std::function<int(void*)> call;
         int result;
+        std::string keeps;  // a file that keeps its bytes, or stays absent
     } cases[] = {
-        {"no name", "", -1},
-        {"missing link", dir.File("absent.mcc"), 2},
-        {"broken link", broken, 2},
-        {"seven-colourant link without measurements", "cmykrgb2cmykrgb5neutral.mcc", 0},
+        {"optimize4, no name", link(""), -1, ""},
+        {"optimize4, missing link", link(absent), 2, absent},
+        {"optimize4, broken link", link(broken), 2, broken},
+        {"optimize4, seven-colourant link without measurements", link(link7), 0, link7},
+        {"merge, reference without B2A1", merge(noB2A, fogra), -1, out},
+        {"merge, missing reference", merge(absent, fogra), -1, out},
+        {"merge, paper not CMYK", merge(ink7, ink7), -1, out},
+        {"merge, missing paper", merge(ink7, absent), -1, out},
+        {"optimize2, no name", [](void* h) { return optimize2(h, "", nullptr, nullptr, 0); }, kMeasuredBadArgument, ""},
+        {"optimize2, no paper profile named", [&](void* h) { return optimize2(h, out.c_str(), nullptr, nullptr, 0); },
+         kMeasuredNotLoaded, out},
+        {"optimize3, missing table", [&](void* h) { return optimize3(h, absent.c_str(), nullptr, nullptr, 0); },
+         kMeasuredNotLoaded, absent},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         ToolHandle tool(dir.Slash().c_str());
-        const std::string link = c.link.empty() || c.link[0] == '/' ? c.link : dir.File(c.link);
-        const Bytes before = ReadFile(link);
-        int out[2] = {0, 0};
-        EXPECT_EQ(optimize4(tool.h, link.c_str(), &out[0], &out[1], nullptr, "", 1), c.result) << c.what;
-        if (!link.empty()) {
-            EXPECT_EQ(ReadFile(link), before) << c.what;
-        }
+        const bool existed = std::filesystem::exists(c.keeps);
+        const Bytes before = existed ? ReadFile(c.keeps) : Bytes();
+        EXPECT_EQ(c.call(tool.h), c.result);
+        EXPECT_EQ(std::filesystem::exists(c.keeps), existed);
+        EXPECT_EQ(existed ? ReadFile(c.keeps) : Bytes(), before);
     }
 }
