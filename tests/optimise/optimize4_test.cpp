@@ -32,7 +32,6 @@ std::vector<std::array<int, 7>> GridChart(int channels) {
                     chart.push_back({c, m, y, channels == 4 ? other : 0, channels == 4 ? 0 : other, 0, 0});
     return chart;
 }
-bool OnPlane(const std::array<int, 7>& p) { return p[3] == 0 && p[4] == 0 && p[5] == 0 && p[6] == 0; }
 
 // Colours through lcms2, absolute colorimetric: a profile's A2B, optionally behind a link; CMYK
 // or seven channels in percent; optionally a printer that prints everything (L, a, b) off.
@@ -82,12 +81,12 @@ std::string ChartFile(const TempDir& dir, const std::string& name, const Printer
     return WriteText(dir, name, Cgats("SAMPLE_ID " + device + " LAB_L LAB_A LAB_B", rows));
 }
 
-// Mean colour difference of the patches on the corrected plane between two charts' colours.
+// Mean colour difference between two printers' colours of the chart's patches on the corrected plane.
 double MeanError(const Printer& reference, const Printer& proof, int channels) {
     double sum = 0;
     int count = 0;
     for (const auto& p : GridChart(channels)) {
-        if (!OnPlane(p)) continue;
+        if (p[3] || p[4] || p[5] || p[6]) continue;  // off the corrected plane
         const cmsCIELab a = reference(p), b = proof(p);
         sum += DeltaE(a.L, a.a, a.b, b.L, b.a, b.b);
         ++count;
