@@ -9,7 +9,6 @@
 
 #include "eval/eval_helpers.h"
 #include "eval/grid_location.h"
-#include "eval/inverse.h"
 #include "eval/table_nodes.h"
 #include "helpers/cgats_files.h"
 #include "helpers/tool_handle.h"
@@ -47,12 +46,6 @@ int Measure(CIterativtoolDlg& tool, const TempDir& dir, const std::string& refFi
     return tool.m_ReferenceIT8->ReadIt8(tool.m_ReferenceIT8Name) | tool.m_MeasIT8->ReadIt8(tool.m_MeasIT8Name);
 }
 
-double Cyan(CProfil& p, const Lab& v) {
-    double r[CProfil::kEvalSize] = {v.L * 2.55, v.a, v.b};
-    LabToCmyk(p, r);
-    return r[0];
-}
-
 Lab NodeLab(CProfil& p, int i, int j, int k) {
     double r[CProfil::kEvalSize] = {0, 0, 0, 0, double(i), double(j), double(k)};
     ReadNodeLab(p, r, 1, false);
@@ -73,7 +66,7 @@ TEST(MeasuredCorrection, OnePatchMovesItsNodeOrItsCornersByTheStepFactor) {
             const double cyan = cell ? 40.0 : 49.8047;  // L* 60 inside a cell, L* 50.195 on node (1, 1, 1)
             const Lab wanted = CmykLab(paper, std::vector<double>{cyan * 2.55, 0, 0, 0}.data());
             const Lab printed{wanted.L + 2, 0, 0};  // lighter: more cyan, which the white corner can take
-            const double error = (Cyan(paper, wanted) - Cyan(paper, printed)) / 2;
+            const double error = 255.0 * 2 / 100 / 2;  // half the cyan 2 L* take on this paper
             double where[CProfil::kEvalSize] = {wanted.L * 2.55, 0, 0};
             CornerWeights w{};
             if (cell) LocateCell(paper, where, 1, w);
