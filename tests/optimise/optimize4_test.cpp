@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
-#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
