@@ -70,9 +70,9 @@ double DeltaE(const Triple& a, const Triple& b) {
 
 }  // namespace
 
-// Each corrector lowers the proof's mean dE76 after the first pass, and the library's keep it down
-// after the second, changing only the table (and the media white) of their file. The loop's
-// measurement files read the same through the library.
+// The library's correctors lower the proof's mean dE76 after the first pass and keep it down after
+// the second, changing only the table (and the media white) of their file (Argyll's refine: the
+// cli.loop test). The loop's measurement files read the same through the library.
 class ProofLoopCorrector : public testing::TestWithParam<Corrector> {};
 
 TEST_P(ProofLoopCorrector, LowersTheMeanAndKeepsItDown) {
@@ -86,14 +86,11 @@ TEST_P(ProofLoopCorrector, LowersTheMeanAndKeepsItDown) {
     ASSERT_EQ(result.passes.size(), 3u);
     const auto& p = result.passes;
     EXPECT_GT(p[0].mean, 1.5) << "the drift shows before any correction";
-    EXPECT_LT(p[1].mean, p[0].mean - (GetParam() == Corrector::Refine ? 0.5 : 0.1));
-    if (GetParam() != Corrector::Refine) {
-        EXPECT_LE(p[2].mean, p[1].mean);
-    }
-    if (GetParam() == Corrector::Optimize2)
-        EXPECT_TRUE(OnlyTableBytesDiffer(fixture.model.proofer, dir.File("proofer-pass1.icc"), true));
-    if (GetParam() == Corrector::Optimize3)
-        EXPECT_TRUE(OnlyTableBytesDiffer(dir.File("correction-start.3cc"), dir.File("correction-pass1.3cc"), false));
+    EXPECT_LT(p[1].mean, p[0].mean - 0.1);
+    EXPECT_LE(p[2].mean, p[1].mean);
+    EXPECT_TRUE(GetParam() == Corrector::Optimize2
+                    ? OnlyTableBytesDiffer(fixture.model.proofer, dir.File("proofer-pass1.icc"), true)
+                    : OnlyTableBytesDiffer(dir.File("correction-start.3cc"), dir.File("correction-pass1.3cc"), false));
     EXPECT_GE(p[0].correctionSeconds, 0.0);
     EXPECT_LT(p[2].correctionSeconds, 0.0) << "no correction after the last pass";
 
@@ -117,8 +114,7 @@ TEST_P(ProofLoopCorrector, LowersTheMeanAndKeepsItDown) {
     EXPECT_LT(sum / press.size(), 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Correctors, ProofLoopCorrector,
-                         testing::Values(Corrector::Refine, Corrector::Optimize2, Corrector::Optimize3),
+INSTANTIATE_TEST_SUITE_P(Correctors, ProofLoopCorrector, testing::Values(Corrector::Optimize2, Corrector::Optimize3),
                          [](const testing::TestParamInfo<Corrector>& info) {
                              return std::string(CorrectorName(info.param));
                          });
