@@ -146,8 +146,7 @@ TEST(Optimize4, CalibrationRunsBringThePrinterCloserToTheReference) {
 
 // Input an export cannot use gives its result and leaves every file as it was (an absent one absent).
 TEST(OptimizeExports, InputTheyCannotUseGivesTheirResultAndLeavesTheFilesAlone) {
-    const std::string fogra = FixtureProfile("FOGRA39L"), ink7 = MultiInkProfile(InkSet::kCmykRGB);
-    if (fogra.empty()) GTEST_SKIP() << "FOGRA39L fixture not built";
+    const std::string cmyk = MultiInkProfile(InkSet::kCmyk), ink7 = MultiInkProfile(InkSet::kCmykRGB);
     TempDir dir;
     const std::string absent = dir.File("absent.icc"), out = dir.File("out.icc");
     const std::string broken = WriteFile(dir.File("broken.mcc"), Bytes(300, 7));
@@ -172,8 +171,8 @@ TEST(OptimizeExports, InputTheyCannotUseGivesTheirResultAndLeavesTheFilesAlone) 
         {"optimize4, missing link", link(absent), 2, absent},
         {"optimize4, broken link", link(broken), 2, broken},
         {"optimize4, seven-colourant link without measurements", link(link7), 0, link7},
-        {"merge, reference without B2A1", merge(noB2A, fogra), -1, out},
-        {"merge, missing reference", merge(absent, fogra), -1, out},
+        {"merge, reference without B2A1", merge(noB2A, cmyk), -1, out},
+        {"merge, missing reference", merge(absent, cmyk), -1, out},
         {"merge, paper not CMYK", merge(ink7, ink7), -1, out},
         {"merge, missing paper", merge(ink7, absent), -1, out},
         {"optimize2, no name", [](void* h) { return optimize2(h, "", nullptr, nullptr, 0); }, kMeasuredBadArgument, ""},
