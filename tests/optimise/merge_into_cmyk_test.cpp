@@ -1,16 +1,13 @@
 // Folding a multi-colourant separation into a CMYK profile, through the export.
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "colour/colour_math.h"
-#include "eval/forward.h"
+#include "eval/eval_helpers.h"
 #include "eval/inverse.h"
 #include "helpers/changed_bytes.h"
 #include "helpers/multi_ink_profiles.h"
-#include "helpers/test_paths.h"
 #include "helpers/tool_handle.h"
 #include "optimise/merge_extra_channels.h"
 
@@ -25,25 +22,29 @@ std::string ConstantSeparation(const TempDir& dir, const std::array<uint16_t, 7>
     return WriteFile(dir.File("constant.icc"), IccBuilder("7CLR", "Lab ").AddTag("B2A1", Mft2Tag(lut)).Build());
 }
 
-// Mean colour difference of Lab -> device -> Lab over a lattice through a profile's two tables.
-double RoundTrip(const std::string& path, const char* a2b, const char* b2a) {
-    CProfil p;
-    p.ReadTagTable(0, path);
-    p.LoadLut(0, a2b, path);
-    p.ReadTagTable(1, path);
-    p.LoadLut(1, b2a, path);
+// Mean colour difference over a Lab lattice of `map` (scaled Lab in and out).
+template <typename Map>
+double LatticeMean(Map map) {
     double sum = 0;
     int count = 0;
     for (int L = 30; L <= 90; L += 15)
         for (int a = -30; a <= 30; a += 15)
-            for (int b = -30; b <= 30; b += 15) {
+            for (int b = -30; b <= 30; b += 15, ++count) {
                 double v[CProfil::kEvalSize] = {L * kLightnessScale, double(a), double(b)};
-                LabToCmyk(p, v);
-                CmykToLab(p, v);
+                map(v);
                 sum += DeltaE(v[0] / kLightnessScale, v[1], v[2], L, a, b);
-                ++count;
             }
     return sum / count;
+}
+
+// Lab -> device -> Lab through a profile's two tables.
+double RoundTrip(const std::string& path, const char* a2b, const char* b2a) {
+    CProfil p;
+    LoadProfile(p, path, a2b, b2a);
+    return LatticeMean([&](double* v) {
+        LabToCmyk(p, v);
+        CmykToLab(p, v);
+    });
 }
 
 }  // namespace
@@ -68,9 +69,8 @@ TEST(MergeExtraChannels, TheSharedPartGoesToBlackAndTheRestToTheProcessInks) {
     }
 }
 
-// A reference that prints every colour with red alone turns every separation node into magenta
-// plus yellow, and every colour node into what magenta plus yellow prints on the input profile, as
-// lcms2 reads both through their curves; only CLUT bytes change.
+// A reference of red alone makes every separation node magenta plus yellow and every colour node
+// what magenta plus yellow prints on the input profile (lcms2 reads both); only CLUT bytes change.
 TEST(MergeIntoCmyk, AReferenceOfRedAloneBecomesMagentaAndYellow) {
     const std::string fogra = FixtureProfile("FOGRA39L");
     if (fogra.empty()) GTEST_SKIP() << "FOGRA39L fixture not built";
@@ -88,40 +88,28 @@ TEST(MergeIntoCmyk, AReferenceOfRedAloneBecomesMagentaAndYellow) {
         for (size_t k = 0; k < merged.m_Clut[1].size(); ++k)
             ASSERT_NEAR(merged.m_Clut[1][k], k % 4 == 1 || k % 4 == 2 ? 65535 : 0, 1) << tag << " value " << k;
     }
-    // Every byte that changed lies in the CLUT of one of the four tables.
     const Bytes before = ReadFile(fogra);
     std::vector<ByteRange> cluts;
     for (const char* tag : {"A2B0", "A2B1", "B2A0", "B2A1"}) cluts.push_back(TagBytes(before, tag, true));
     EXPECT_TRUE(ChangedOnlyWithin(before, ReadFile(out), cluts));
-    cmsHPROFILE original = cmsOpenProfileFromFile(fogra.c_str(), "r"), result = cmsOpenProfileFromFile(out.c_str(), "r");
-    ASSERT_TRUE(original && result);
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    auto toLab = [&](cmsHPROFILE p) {
-        return cmsCreateTransform(p, TYPE_CMYK_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
-    };
-    cmsHTRANSFORM fromOriginal = toLab(original), fromResult = toLab(result);
-    cmsHTRANSFORM separate = cmsCreateTransform(lab, TYPE_Lab_DBL, result, TYPE_CMYK_DBL, INTENT_RELATIVE_COLORIMETRIC,
-                                                cmsFLAGS_NOOPTIMIZE);
-    const double red[4] = {0, 100, 100, 0};
-    cmsCIELab want, got;
-    cmsDoTransform(fromOriginal, red, &want, 1);
+    const LcmsTransform fromOriginal = MakeLcmsTransform(fogra, TYPE_CMYK_DBL, true);
+    const LcmsTransform fromResult = MakeLcmsTransform(out, TYPE_CMYK_DBL, true);
+    const LcmsTransform separate = MakeLcmsTransform(out, TYPE_CMYK_DBL, false);
+    ASSERT_TRUE(fromOriginal && fromResult && separate);
+    const double red[4] = {0, 255, 255, 0};
+    const Lab want = OracleLab(fromOriginal, red, 4);
     for (double k : {0.0, 30.0, 70.0}) {
-        const double cmyk[4] = {20, 60, 10, k};
-        cmsDoTransform(fromResult, cmyk, &got, 1);
-        EXPECT_LT(cmsDeltaE(&want, &got), 0.6) << "K " << k << ": L* " << got.L << " for " << want.L;
+        const double cmyk[4] = {51, 153, 25.5, k * 2.55};
+        const Lab got = OracleLab(fromResult, cmyk, 4);
+        EXPECT_LT(Difference(want, got), 0.6) << "K " << k << ": L* " << got.L << " for " << want.L;
         double back[4];
-        cmsDoTransform(separate, &got, back, 1);
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(back[c], red[c], 0.5) << "channel " << c;
+        OracleDevice(separate, got, back, 4);
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(back[c], red[c], 0.5 * 2.55) << "channel " << c;
     }
-    for (cmsHTRANSFORM t : {fromOriginal, fromResult, separate}) cmsDeleteTransform(t);
-    for (cmsHPROFILE p : {original, result, lab}) cmsCloseProfile(p);
 }
 
-// A seven-colourant separation folded into a CMYK profile of the same process inks: the merged
-// separation table holds the folded separation, and the merged colour table what that prints, so
-// their round trip applies the fold twice: it matches the fold applied twice to the input
-// profile's own tables (the fold itself costs what red, green and blue ink differ from their
-// two-ink overprints).
+// Seven colourants folded into a CMYK profile of the same process inks: the merged tables' round
+// trip applies the fold twice, so it matches the fold applied twice to the input's own tables.
 TEST(MergeIntoCmyk, TheMergedTablesApplyTheFoldedSeparation) {
     TempDir dir;
     ToolHandle tool;
@@ -129,59 +117,24 @@ TEST(MergeIntoCmyk, TheMergedTablesApplyTheFoldedSeparation) {
     const std::string out = dir.File("merged.icc");
     ASSERT_EQ(mergeMCHintoCMYK(tool.h, reference.c_str(), cmyk.c_str(), out.c_str()), 0);
     CProfil ref, input;
-    for (auto [p, path] : {std::pair{&ref, reference}, std::pair{&input, cmyk}}) {
-        p->ReadTagTable(0, path);
-        p->LoadLut(0, "A2B1", path);
-        p->ReadTagTable(1, path);
-        p->LoadLut(1, "B2A1", path);
-    }
+    LoadProfile(ref, reference);
+    LoadProfile(input, cmyk);
     // The colour the folded separation of `lab` (scaled) prints on the input profile.
     auto fold = [&](double* lab) {
-        double s[CProfil::kEvalSize] = {lab[0], lab[1], lab[2]};
-        LabToMulti(ref, s);
-        MergeExtraChannels(s);
-        for (int c = 4; c < CProfil::kEvalSize; ++c) s[c] = 0;
-        CmykToLab(input, s);
-        std::copy(s, s + 3, lab);
+        std::fill(lab + 3, lab + CProfil::kEvalSize, 0.0);
+        LabToMulti(ref, lab);
+        MergeExtraChannels(lab);
+        std::fill(lab + 4, lab + CProfil::kEvalSize, 0.0);
+        CmykToLab(input, lab);
     };
-    double twice = 0;
-    int count = 0;
-    for (int L = 30; L <= 90; L += 15)
-        for (int a = -30; a <= 30; a += 15)
-            for (int b = -30; b <= 30; b += 15, ++count) {
-                double v[3] = {L * kLightnessScale, double(a), double(b)};
-                fold(v);
-                fold(v);
-                twice += DeltaE(v[0] / kLightnessScale, v[1], v[2], L, a, b);
-            }
-    twice /= count;
+    const double twice = LatticeMean([&](double* v) {
+        fold(v);
+        fold(v);
+    });
     for (const auto& [a2b, b2a] : {std::pair{"A2B1", "B2A1"}, std::pair{"A2B0", "B2A0"}}) {
         const double merged = RoundTrip(out, a2b, b2a);
         std::printf("[ merge    ] round trip %s/%s %.2f dE76; input profile %.2f, fold applied twice %.2f\n", a2b, b2a,
                     merged, RoundTrip(cmyk, "A2B1", "B2A1"), twice);
         EXPECT_NEAR(merged, twice, 1.0) << a2b;
-    }
-}
-
-TEST(MergeIntoCmyk, ProfilesThatCannotBeMergedWriteNothing) {
-    const std::string fogra = FixtureProfile("FOGRA39L");
-    if (fogra.empty()) GTEST_SKIP() << "FOGRA39L fixture not built";
-    TempDir dir;
-    const std::string noB2A = WriteFile(dir.File("nob2a.icc"),
-        IccBuilder("7CLR", "Lab ").AddTag("A2B1", Mft2Tag(MakeLut(7, 3, 2, [](const std::vector<int>&, int) { return uint16_t{0}; }))).Build());
-    const std::string out = dir.File("out.icc");
-    const struct {
-        const char* what;
-        std::string ref, paper;
-    } cases[] = {
-        {"reference without B2A1", noB2A, fogra},
-        {"missing reference", dir.File("absent.icc"), fogra},
-        {"paper not CMYK", MultiInkProfile(InkSet::kCmykRGB), MultiInkProfile(InkSet::kCmykRGB)},
-        {"missing paper", MultiInkProfile(InkSet::kCmykRGB), dir.File("absent.icc")},
-    };
-    for (const auto& c : cases) {
-        ToolHandle tool;
-        EXPECT_EQ(mergeMCHintoCMYK(tool.h, c.ref.c_str(), c.paper.c_str(), out.c_str()), -1) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
     }
 }

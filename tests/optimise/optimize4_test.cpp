@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
-#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
 #include "colour/colour_math.h"
+#include "eval/eval_helpers.h"
 #include "helpers/cgats_files.h"
-#include "helpers/icc_builder.h"
 #include "helpers/multi_ink_profiles.h"
-#include "helpers/test_paths.h"
 #include "helpers/tool_handle.h"
+#include "optimise/measured_corrections.h"
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -27,13 +27,10 @@ std::vector<std::array<int, 7>> GridChart(int channels) {
     for (int other : {0, 50})
         for (int c = 0; c <= 100; c += 25)
             for (int m = 0; m <= 100; m += 25)
-                for (int y = 0; y <= 100; y += 25) {
-                    std::array<int, 7> p = {c, m, y, channels == 4 ? other : 0, channels == 4 ? 0 : other, 0, 0};
-                    chart.push_back(p);
-                }
+                for (int y = 0; y <= 100; y += 25)
+                    chart.push_back({c, m, y, channels == 4 ? other : 0, channels == 4 ? 0 : other, 0, 0});
     return chart;
 }
-bool OnPlane(const std::array<int, 7>& p) { return p[3] == 0 && p[4] == 0 && p[5] == 0 && p[6] == 0; }
 
 // Colours through lcms2, absolute colorimetric: a profile's A2B, optionally behind a link; CMYK
 // or seven channels in percent; optionally a printer that prints everything (L, a, b) off.
@@ -83,12 +80,12 @@ std::string ChartFile(const TempDir& dir, const std::string& name, const Printer
     return WriteText(dir, name, Cgats("SAMPLE_ID " + device + " LAB_L LAB_A LAB_B", rows));
 }
 
-// Mean colour difference of the patches on the corrected plane between two charts' colours.
+// Mean colour difference between two printers' colours of the chart's patches on the corrected plane.
 double MeanError(const Printer& reference, const Printer& proof, int channels) {
     double sum = 0;
     int count = 0;
     for (const auto& p : GridChart(channels)) {
-        if (!OnPlane(p)) continue;
+        if (p[3] || p[4] || p[5] || p[6]) continue;  // off the corrected plane
         const cmsCIELab a = reference(p), b = proof(p);
         sum += DeltaE(a.L, a.a, a.b, b.L, b.a, b.b);
         ++count;
@@ -98,11 +95,10 @@ double MeanError(const Printer& reference, const Printer& proof, int channels) {
 
 }  // namespace
 
-// Three calibration runs of an identity link against a reference: CMYK with a TR003 printer
-// against FOGRA39L data, seven colourants with the ink-model printer against the same model
-// printing 2 L* darker and 3 b* yellower. The printer's colours come closer to the reference run
-// by run (CMYK: 3.6, 2.3, 2.0, 2.0 here); nodes off the black = 0, extra = 0 plane, and the black
-// and extra outputs, never move.
+// Three calibration runs of an identity link: a TR003 printer against FOGRA39L data, and the
+// seven-colourant ink model against itself printing 2 L* darker and 3 b* yellower. The printer
+// comes closer to the reference; nodes off the black = 0, extra = 0 plane, and the black and extra
+// outputs, never move.
 TEST(Optimize4, CalibrationRunsBringThePrinterCloserToTheReference) {
     const std::string reference = FixtureProfile("FOGRA39L");
     if (reference.empty() || FixtureProfile("TR003").empty()) GTEST_SKIP() << "FOGRA39L or TR003 fixture not built";
@@ -117,11 +113,8 @@ TEST(Optimize4, CalibrationRunsBringThePrinterCloserToTheReference) {
                             channels == 4 ? cmsCIELab{0, 0, 0} : cmsCIELab{-2, 0, 3});
         const std::string ref = ChartFile(dir, "press.it8", press, channels);
         CProfil before;
-        before.ReadTagTable(1, link);
-        ASSERT_EQ(before.LoadLut(1, "A2B0", link), 1);
-
-        double error = MeanError(press, Printer(printer, link, channels), channels);
-        const double start = error;
+        ASSERT_TRUE(LoadProfile(before, link, "A2B0", "A2B0"));
+        const double start = MeanError(press, Printer(printer, link, channels), channels);
         for (int run = 1; run <= 3; ++run) {
             const Printer proof(printer, link, channels);
             ASSERT_NE(proof.transform, nullptr);
@@ -130,16 +123,13 @@ TEST(Optimize4, CalibrationRunsBringThePrinterCloserToTheReference) {
             ASSERT_EQ(analyse3(tool.h, printer.c_str(), link.c_str(), ref.c_str(), meas.c_str(), &out[0], &out[1]), 0);
             ASSERT_EQ(optimize4(tool.h, link.c_str(), &out[0], &out[1], nullptr, printer.c_str(), 1), 0);
             EXPECT_EQ(tool.Tool().m_CalRun, run);
-            const double now = MeanError(press, Printer(printer, link, channels), channels);
-            std::printf("[ optimize4] %d channels, calibration run %d: mean dE76 at the corrected nodes %.2f -> %.2f\n",
-                        channels, run, error, now);
-            error = now;
         }
+        const double error = MeanError(press, Printer(printer, link, channels), channels);
+        std::printf("[ optimize4] %d channels: mean dE76 at the corrected nodes %.2f -> %.2f\n", channels, start,
+                    error);
         EXPECT_LT(error, start - 0.5);
-
         CProfil after;
-        after.ReadTagTable(1, link);
-        ASSERT_EQ(after.LoadLut(1, "A2B0", link), 1);
+        ASSERT_TRUE(LoadProfile(after, link, "A2B0", "A2B0"));
         const size_t m = static_cast<size_t>(channels), nodes = after.m_Clut[1].size() / m;
         for (size_t node = 0; node < nodes; ++node) {
             size_t rest = node;
@@ -154,29 +144,50 @@ TEST(Optimize4, CalibrationRunsBringThePrinterCloserToTheReference) {
     }
 }
 
-// Links that cannot be corrected leave their files loadable and say so.
-TEST(Optimize4, BadLinksAndProfilesGiveACleanResult) {
+// Input an export cannot use gives its result and leaves every file as it was (an absent one absent).
+TEST(OptimizeExports, InputTheyCannotUseGivesTheirResultAndLeavesTheFilesAlone) {
+    const std::string cmyk = MultiInkProfile(InkSet::kCmyk), ink7 = MultiInkProfile(InkSet::kCmykRGB);
     TempDir dir;
-    const std::string text = Cgats("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B", {"1 0 0 0 0 95 0 0", "2 50 0 0 0 60 -30 -40"});
+    const std::string absent = dir.File("absent.icc"), out = dir.File("out.icc");
     const std::string broken = WriteFile(dir.File("broken.mcc"), Bytes(300, 7));
+    const std::string link7 = dir.File("cmykrgb2cmykrgb5neutral.mcc");
+    const LutSpec a2b = MakeLut(7, 3, 2, [](const std::vector<int>&, int) { return uint16_t{0}; });
+    const std::string noB2A =
+        WriteFile(dir.File("nob2a.icc"), IccBuilder("7CLR", "Lab ").AddTag("A2B1", Mft2Tag(a2b)).Build());
+    int o[2];
+    auto link = [&](std::string path) {
+        return [&o, path](void* h) { return optimize4(h, path.c_str(), &o[0], &o[1], nullptr, "", 1); };
+    };
+    auto merge = [&](std::string ref, std::string paper) {
+        return [&out, ref, paper](void* h) { return mergeMCHintoCMYK(h, ref.c_str(), paper.c_str(), out.c_str()); };
+    };
     const struct {
         const char* what;
-        std::string link;
+        std::function<int(void*)> call;
         int result;
+        std::string keeps;  // a file that keeps its bytes, or stays absent
     } cases[] = {
-        {"no name", "", -1},
-        {"missing link", dir.File("absent.mcc"), 2},
-        {"broken link", broken, 2},
-        {"seven-colourant link without measurements", "cmykrgb2cmykrgb5neutral.mcc", 0},
+        {"optimize4, no name", link(""), -1, ""},
+        {"optimize4, missing link", link(absent), 2, absent},
+        {"optimize4, broken link", link(broken), 2, broken},
+        {"optimize4, seven-colourant link without measurements", link(link7), 0, link7},
+        {"merge, reference without B2A1", merge(noB2A, cmyk), -1, out},
+        {"merge, missing reference", merge(absent, cmyk), -1, out},
+        {"merge, paper not CMYK", merge(ink7, ink7), -1, out},
+        {"merge, missing paper", merge(ink7, absent), -1, out},
+        {"optimize2, no name", [](void* h) { return optimize2(h, "", nullptr, nullptr, 0); }, kMeasuredBadArgument, ""},
+        {"optimize2, no paper profile named", [&](void* h) { return optimize2(h, out.c_str(), nullptr, nullptr, 0); },
+         kMeasuredNotLoaded, out},
+        {"optimize3, missing table", [&](void* h) { return optimize3(h, absent.c_str(), nullptr, nullptr, 0); },
+         kMeasuredNotLoaded, absent},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         ToolHandle tool(dir.Slash().c_str());
-        const std::string link = c.link.empty() || c.link[0] == '/' ? c.link : dir.File(c.link);
-        const Bytes before = ReadFile(link);
-        int out[2] = {0, 0};
-        EXPECT_EQ(optimize4(tool.h, link.c_str(), &out[0], &out[1], nullptr, "", 1), c.result) << c.what;
-        if (!link.empty()) {
-            EXPECT_EQ(ReadFile(link), before) << c.what;
-        }
+        const bool existed = std::filesystem::exists(c.keeps);
+        const Bytes before = existed ? ReadFile(c.keeps) : Bytes();
+        EXPECT_EQ(c.call(tool.h), c.result);
+        EXPECT_EQ(std::filesystem::exists(c.keeps), existed);
+        EXPECT_EQ(existed ? ReadFile(c.keeps) : Bytes(), before);
     }
 }

@@ -70,13 +70,30 @@ double DeltaE(const Triple& a, const Triple& b) {
 
 }  // namespace
 
-TEST(ProofLoop, ItsMeasurementFilesAreReadByTheLibrary) {
+// The library's correctors lower the proof's mean dE76 after the first pass and keep it down after
+// the second, changing only the table (and the media white) of their file (Argyll's refine: the
+// cli.loop test). The loop's measurement files read the same through the library.
+class ProofLoopCorrector : public testing::TestWithParam<Corrector> {};
+
+TEST_P(ProofLoopCorrector, LowersTheMeanAndKeepsItDown) {
     LoopFixture fixture;
     if (!fixture.skip.empty()) GTEST_SKIP() << fixture.skip;
     ASSERT_EQ(fixture.model.error, "");
     TempDir dir;
-    LoopResult result = RunProofLoop(fixture.Settings(Corrector::None, 1, dir.Path()), fixture.tools);
+    LoopResult result = RunProofLoop(fixture.Settings(GetParam(), 3, dir.Path()), fixture.tools);
+    if (result.error.find("returned -1") != std::string::npos) GTEST_SKIP() << result.error;
     ASSERT_EQ(result.error, "");
+    ASSERT_EQ(result.passes.size(), 3u);
+    const auto& p = result.passes;
+    EXPECT_GT(p[0].mean, 1.5) << "the drift shows before any correction";
+    EXPECT_LT(p[1].mean, p[0].mean - 0.1);
+    EXPECT_LE(p[2].mean, p[1].mean);
+    EXPECT_TRUE(GetParam() == Corrector::Optimize2
+                    ? OnlyTableBytesDiffer(fixture.model.proofer, dir.File("proofer-pass1.icc"), true)
+                    : OnlyTableBytesDiffer(dir.File("correction-start.3cc"), dir.File("correction-pass1.3cc"), false));
+    EXPECT_GE(p[0].correctionSeconds, 0.0);
+    EXPECT_LT(p[2].correctionSeconds, 0.0) << "no correction after the last pass";
+
     Chart proof = ReadChart(dir.File("proof-pass1.ti3"));
     vantrel::Measured_IT8 it8;
     ASSERT_EQ(it8.ReadIt8(dir.File("proof-pass1.ti3")), 0);
@@ -97,38 +114,7 @@ TEST(ProofLoop, ItsMeasurementFilesAreReadByTheLibrary) {
     EXPECT_LT(sum / press.size(), 1.0);
 }
 
-// Each corrector lowers the proof's mean dE76 after the first pass and does not raise it after
-// the second; the library's correctors change only the table (and the media white) of their file.
-class ProofLoopCorrector : public testing::TestWithParam<Corrector> {};
-
-TEST_P(ProofLoopCorrector, LowersTheMeanAndKeepsItDown) {
-    LoopFixture fixture;
-    if (!fixture.skip.empty()) GTEST_SKIP() << fixture.skip;
-    ASSERT_EQ(fixture.model.error, "");
-    TempDir dir;
-    LoopResult result = RunProofLoop(fixture.Settings(GetParam(), 3, dir.Path()), fixture.tools);
-    if (result.error.find("returned -1") != std::string::npos) GTEST_SKIP() << result.error;
-    ASSERT_EQ(result.error, "");
-    ASSERT_EQ(result.passes.size(), 3u);
-    const auto& p = result.passes;
-    EXPECT_GT(p[0].mean, 1.5) << "the drift shows before any correction";
-    if (GetParam() == Corrector::Refine) {
-        EXPECT_LT(p[1].mean, p[0].mean - 0.5);
-        EXPECT_LT(p[2].mean, p[1].mean + 0.1);
-    } else {
-        EXPECT_LT(p[1].mean, p[0].mean - 0.1);
-        EXPECT_LE(p[2].mean, p[1].mean);
-    }
-    if (GetParam() == Corrector::Optimize2)
-        EXPECT_TRUE(OnlyTableBytesDiffer(fixture.model.proofer, dir.File("proofer-pass1.icc"), true));
-    if (GetParam() == Corrector::Optimize3)
-        EXPECT_TRUE(OnlyTableBytesDiffer(dir.File("correction-start.3cc"), dir.File("correction-pass1.3cc"), false));
-    EXPECT_GE(p[0].correctionSeconds, 0.0);
-    EXPECT_LT(p[2].correctionSeconds, 0.0) << "no correction after the last pass";
-}
-
-INSTANTIATE_TEST_SUITE_P(Correctors, ProofLoopCorrector,
-                         testing::Values(Corrector::Refine, Corrector::Optimize2, Corrector::Optimize3),
+INSTANTIATE_TEST_SUITE_P(Correctors, ProofLoopCorrector, testing::Values(Corrector::Optimize2, Corrector::Optimize3),
                          [](const testing::TestParamInfo<Corrector>& info) {
                              return std::string(CorrectorName(info.param));
                          });

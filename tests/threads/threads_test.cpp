@@ -1,28 +1,20 @@
-// Tool objects on separate threads share nothing but the files they are given: each job below
-// runs in a folder of its own, first alone and then beside every other job (twice each), and
-// must give the same numbers and the same bytes both times. Built also with ThreadSanitizer.
+// Tool objects on separate threads share nothing but the files they are given: each job, in a
+// folder of its own, gives the same numbers and bytes beside the others as alone. Also run with TSan.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "helpers/test_paths.h"
+#include "helpers/cgats_files.h"
 #include "vantrel.h"
 
 namespace vantrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // What a job leaves: every return value and output number, then the bytes of the files it wrote.
 using Outcome = std::vector<std::string>;
@@ -77,7 +69,7 @@ std::vector<Job> Jobs() {
              Number(out, analyse3(t, "", link.c_str(), ref.c_str(), meas.c_str(), &o[0], &o[1]));
              Number(out, optimize3(t, link.c_str(), &o[2], &o[3], 0));
              for (int v : o) Number(out, v);
-             out.push_back(Bytes(link));
+             out.push_back(ReadText(link));
          }},
         {"analyse4+optimize2", [](void* t, const TempDir& dir, Outcome& out) {
              const std::string paper = Copy(FixtureProfile("FOGRA39L"), dir, "paper.icc");
@@ -86,7 +78,7 @@ std::vector<Job> Jobs() {
              Number(out, analyse4(t, paper.c_str(), "", ref.c_str(), meas.c_str(), &o[0], &o[1], &o[2], &o[3]));
              Number(out, optimize2(t, dir.File("out.icc").c_str(), &o[4], &o[5], 0));
              for (int v : o) Number(out, v);
-             out.push_back(Bytes(dir.File("out.icc")));
+             out.push_back(ReadText(dir.File("out.icc")));
          }},
     };
 }

@@ -157,23 +157,17 @@ static const Row kRows[] = {
     {CALL_optimize4, {"W:o4-link.mcc", "F:FOGRA39L.icc"}, 1, NULL, 0, "o4-link.mcc"},
     {CALL_dllInit, {"W:"}, 0, NULL, 0, NULL},
     {CALL_optimize4, {"W:o4-neutral.3cc", ""}, 0, NULL, 0, NULL},
-    /* analyse4 leaves FOGRA40L measured against FOGRA39L in the tool object; optimize2 writes a
-     * corrected copy of TR003, optimize3 corrects a copy of the identity 3CC. */
-    {COPY, {"C:FOGRA39L.ti3", "W:opt2-ref.ti3"}, 0, NULL, 0, NULL},
-    {COPY, {"C:FOGRA40L.ti3", "W:opt2-meas.ti3"}, 0, NULL, 0, NULL},
-    {COPY, {"F:TR003.icc", "W:opt2-paper.icc"}, 0, NULL, 0, NULL},
-    {COPY, {"F:FOGRA39L.icc", "W:opt2-ref.icc"}, 0, NULL, 0, NULL},
-    {CALL_dllInit, {"W:"}, 0, NULL, 0, NULL},
-    {CALL_analyse4, {"W:opt2-paper.icc", "W:opt2-ref.icc", "W:opt2-ref.ti3", "W:opt2-meas.ti3"}, 0, NULL, 0, NULL},
-    {CALL_optimize2, {"W:opt2-out.icc"}, 0, NULL, 0, "opt2-out.icc"},
-    {COPY, {"C:FOGRA39L.ti3", "W:opt3-ref.ti3"}, 0, NULL, 0, NULL},
-    {COPY, {"C:FOGRA40L.ti3", "W:opt3-meas.ti3"}, 0, NULL, 0, NULL},
-    {COPY, {"F:TR003.icc", "W:opt3-paper.icc"}, 0, NULL, 0, NULL},
-    {COPY, {"F:FOGRA39L.icc", "W:opt3-ref.icc"}, 0, NULL, 0, NULL},
+    /* analyse4 leaves FOGRA40L measured against FOGRA39L in the tool object (the proof copies,
+     * which no row changes); optimize2 writes a corrected copy of TR003, optimize3 corrects a copy
+     * of the identity 3CC. */
+    {COPY, {"F:TR003.icc", "W:paper.icc"}, 0, NULL, 0, NULL},
     {COPY, {"W:neutral.3cc", "W:opt3-correction.3cc"}, 0, NULL, 0, NULL},
     {CALL_dllInit, {"W:"}, 0, NULL, 0, NULL},
-    {CALL_analyse4, {"W:opt3-paper.icc", "W:opt3-ref.icc", "W:opt3-ref.ti3", "W:opt3-meas.ti3"}, 0, NULL, 0, NULL},
-    {CALL_optimize3, {"W:opt3-correction.3cc"}, 0, NULL, 0, "opt3-correction.3cc"},
+    {CALL_analyse4, {"W:paper.icc", "W:proof-ref.icc", "W:proof-ref.ti3", "W:proof-meas.ti3"}, 0, NULL, 0, NULL},
+    {CALL_optimize2, {"W:opt2-out.icc"}, 0, NULL, 0, "opt2-out.icc"},
+    {CALL_dllInit, {"W:"}, 0, NULL, 0, NULL},
+    {CALL_analyse4, {"W:paper.icc", "W:proof-ref.icc", "W:proof-ref.ti3", "W:proof-meas.ti3"}, 0, NULL, 0, NULL},
+    {CALL_optimize3, {"W:opt3-correction.3cc"}, 0, NULL, 0, "opt3-correction.3cc proof-ref.icc proof-ref.ti3 paper.icc"},
 };
 
 typedef struct Digest {
