@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 
 #include "analysis/analyse1_search.h"
 #include "helpers/test_paths.h"

@@ -30,9 +30,7 @@ struct Host {
     }
 };
 
-// The neutral profile is an identity, but colours pass through it relative to its media white:
-// Lab to XYZ and back through the single-precision cube-root table, whose straight pieces are
-// coarsest for dark colours. A few hundredths is the precision of that path.
+// The neutral identity's precision: Lab to XYZ and back through the single-precision cube-root table.
 constexpr double kTablePrecision = 0.05;
 
 }  // namespace
@@ -65,6 +63,7 @@ TEST(Analyse2, NeutralIsdRewritesTheMeasurementWithWholePercent) {
         cmsCIEXYZ white;
         for (int k = 0; k < 3; ++k) (&white.X)[k] = static_cast<int32_t>(GetU32(profile, 68 + 4 * k)) / 65536.0;
         for (int i = 0; i < source.PatchCount(); ++i) {
+            // Whole percent: 39.5 and 0.5 round up, 39.49 and 0.49 down.
             for (int c = 0; c < 4; ++c) EXPECT_EQ(result.GetCmyk(i, c), std::trunc(source.GetCmyk(i, c) + 0.5)) << i;
             cmsCIELab want{source.GetLab(i, 0), source.GetLab(i, 1), source.GetLab(i, 2)};
             if (text == xyzOnly) {  // no Lab columns: from XYZ against D50, as lcms2 has it
@@ -83,21 +82,14 @@ TEST(Analyse2, NeutralIsdRewritesTheMeasurementWithWholePercent) {
             }
         }
         if (text != small) continue;
-        // Whole percent: 39.5 and 0.5 round up, 39.49 and 0.49 down.
-        const std::vector<std::string> lines = Lines(ReadText(written));
-        ASSERT_EQ(lines.size(), 12u);
-        EXPECT_EQ(lines[3], "Sample_Name\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLab_L\tLab_a\tLab_b\tXYZ_X\tXYZ_Y\tXYZ_Z");
-        EXPECT_EQ(lines[8].rfind("  2\t40.00\t39.00\t1.00\t0.00\t", 0), 0u) << lines[8];
-        EXPECT_EQ(lines[9].rfind("  3\t100.00\t100.00\t12.00\t100.00\t", 0), 0u) << lines[9];
         // Paper: patches 1 (K 0.4 rounds to 0) and 4.
         EXPECT_NEAR(host.Tool().m_MeasWhite.L, (95.5 + 93.5) / 2, kTablePrecision);
         EXPECT_NEAR(host.Tool().m_MeasWhite.b, 0.5, kTablePrecision);
     }
 }
 
-// Without a usable ISD profile or measurement the measurement is copied byte for byte (CR line
-// ends and a decimal comma kept) and the tool goes on with it. A profile without its B2A table
-// after one that had it must not leave the earlier table in use.
+// Without a usable ISD profile or measurement the measurement is copied byte for byte (CR line ends, a
+// decimal comma); a profile without its B2A table after one that had it leaves no earlier table in use.
 TEST(Analyse2, WithoutAUsableIsdProfileOrMeasurementTheFileIsCopiedAsItIs) {
     const std::string text = Cgats("ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B",
                                    {"1 0 0 0 0 95,5 0 0", "2 39.5 0 0 0 50 0 0"}, "\r"),

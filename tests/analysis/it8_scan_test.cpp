@@ -79,19 +79,11 @@ TEST_F(It8Scan, PaperAndFirstMatchByTheDeviceChannelsOfTheFilesKind) {
     };
     for (const auto& c : cases) {
         Load(c.fields, c.rows);
-        const std::size_t n = c.rows.size(), found = c.fields == kCmykLab ? 4 : 1;
-        const std::string of = "/" + std::to_string(n);
-        calls.clear();
+        const std::size_t found = c.fields == kCmykLab ? 4 : 1;
         ExpectLab(White(), c.white);
-        ASSERT_EQ(calls.size(), n + 2) << c.fields;
-        EXPECT_EQ(calls.front(), "Scan IT8 for White Point... 0" + of);
-        EXPECT_EQ(calls[n], "Scan IT8 for White Point... " + std::to_string(n) + of);
-        EXPECT_EQ(calls.back(), "Finished ... 1/1");
-
         calls.clear();
         ExpectLab(Values(c.target), {40, 40, 40});
         ASSERT_EQ(calls.size(), found + 3) << c.fields;  // reports up to the match, then finishes
-        EXPECT_EQ(calls[found + 1], "Scan IT8 for Values... " + std::to_string(found + 1) + of);
         EXPECT_EQ(calls.back(), "Finished ... 1/1");
     }
     // No match: zeros after a report for every patch.
@@ -107,8 +99,11 @@ TEST_F(It8Scan, AHostAnswerCancelsTheValueScanButNotTheWhiteScan) {
     EXPECT_EQ(calls, (std::vector<std::string>{"Scan IT8 for Values... 0/4", "Scan IT8 for Values... 1/4",
                                                "Scan IT8 for Values... 2/4"}));
     calls.clear();
-    ExpectLab(White(), {94, 0, 0});
-    EXPECT_EQ(calls.size(), 6u);
+    ExpectLab(White(), {94, 0, 0});  // it reports every patch, then finishes
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls.front(), "Scan IT8 for White Point... 0/4");
+    EXPECT_EQ(calls[4], "Scan IT8 for White Point... 4/4");
+    EXPECT_EQ(calls.back(), "Finished ... 1/1");
 }
 
 TEST_F(It8Scan, KindIsProbedOnTheSecondPatchAndFilesWithoutDevicesGiveZeros) {

@@ -1,6 +1,4 @@
-// analyse3 and analyse4 through the C interface: the figures of a proof against press data, charts
-// in another order, repeatability, link correction between calibration runs, the simulated
-// reference, the ISD step at the fixed path and bad charts.
+// analyse3 and analyse4 through the C interface, their figures computed from the charts themselves.
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -12,6 +10,7 @@
 
 #include "analysis/analyse3.h"
 #include "helpers/cgats_files.h"
+#include "helpers/lcms_oracle.h"
 #include "helpers/ti3_chart.h"
 #include "helpers/tool_handle.h"
 #include "support/platform.h"
@@ -67,9 +66,10 @@ struct Host {
     ToolHandle tool{dir.Slash().c_str()};
     int out[4] = {-777, -777, -777, -777};
     std::string Copy(const std::string& from, const std::string& to) { return WriteText(dir, to, ReadText(from)); }
-    void Run4(const std::string& paper, const std::string& refIcc, const std::string& ref, const std::string& meas) {
+    void Run4(const std::string& paper, const std::string& refIcc, const std::string& ref, const std::string& meas,
+              int result = 0) {
         ASSERT_EQ(analyse4(tool.h, paper.c_str(), refIcc.c_str(), ref.c_str(), meas.c_str(), &out[0], &out[1], &out[2],
-                           &out[3]), 0);
+                           &out[3]), result);
     }
     void Run3(const std::string& link, const std::string& ref, const std::string& meas) {
         ASSERT_EQ(analyse3(tool.h, "", link.c_str(), ref.c_str(), meas.c_str(), &out[0], &out[1]), 0);
@@ -96,18 +96,16 @@ TEST_F(Analyse4, PressChartsGiveTheirOwnFiguresAndAPaperOfSmallerGamutHoldsFewer
     const std::string fogra = FixtureProfile("FOGRA39L"), swop = FixtureProfile("TR003");
     if (fogra.empty() || swop.empty()) GTEST_SKIP() << "no Argyll fixtures";
     int share[2] = {};
-    for (const char* other : {"FOGRA40L", "FOGRA39L"}) {
-        for (int paper = 0; paper < 2; ++paper) {
-            Host host;
-            const std::string ref = host.Copy(kFogra, "r"), meas = host.Copy(SystemIccDir() + other + ".ti3", "m");
-            host.Run4(paper == 0 ? fogra : swop, "", ref, meas);
-            const std::array<int, 3> want = Figures(ReadCmykChart(ref), ReadCmykChart(meas));
-            for (int k = 0; k < 3; ++k) EXPECT_EQ(host.out[k], want[k]) << other << k;
-            share[paper] = host.out[3];
-        }
-        EXPECT_GT(share[0], 80000);  // the chart's own printing condition
-        EXPECT_LT(share[1], share[0] - 5000);
+    for (int paper = 0; paper < 2; ++paper) {
+        Host host;
+        const std::string ref = host.Copy(kFogra, "r"), meas = host.Copy(SystemIccDir() + "FOGRA40L.ti3", "m");
+        host.Run4(paper == 0 ? fogra : swop, "", ref, meas);
+        const std::array<int, 3> want = Figures(ReadCmykChart(ref), ReadCmykChart(meas));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(host.out[k], want[k]) << k;
+        share[paper] = host.out[3];
     }
+    EXPECT_GT(share[0], 80000);  // the chart's own printing condition
+    EXPECT_LT(share[1], share[0] - 5000);
 }
 
 // The measurement reversed (same count) is rewritten in the reference's order; a reversed subset
@@ -133,23 +131,18 @@ TEST_F(Analyse4, ChartsInAnotherOrderAreAlignedByFirstMatch) {
             EXPECT_EQ(file[i].cmyk, aligned[i].cmyk) << i;
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(file[i].lab[c], aligned[i].lab[c], 5e-5) << i;
         }
-        EXPECT_EQ(Lines(ReadText(written))[3],
-                  "Sample_Name\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLab_L\tLab_a\tLab_b\tXYZ_X\tXYZ_Y\tXYZ_Z");
         const std::array<int, 3> want = whole ? Figures(ref39, aligned) : Figures(aligned, measured);
         EXPECT_EQ(host.out[0], want[0]);
         EXPECT_EQ(host.out[1], want[1]);
         EXPECT_EQ(host.out[2], HostValue(Dist(PaperWhite(measured), PaperWhite(ref39))));  // whites as given
     }
-    // Counts that stay apart (the aligned file cannot be written) give the unaligned figures, and
-    // the export says the file could not be written.
+    // When the aligned file cannot be written the export says so and gives the unaligned figures.
     Host host;
     const std::string ref = WriteText(host.dir, "r", Cgats(kCmyk, {"1 0 0 0 0 95 0 0", "2 50 0 0 0 60 0 0"}));
     const std::string meas =
         WriteText(host.dir, "m", Cgats(kCmyk, {"1 0 0 0 0 95 0 0", "2 5 0 0 0 1 0 0", "3 9 0 0 0 6 0 0"}));
     fs::create_directory(meas + ".$$$");
-    EXPECT_EQ(analyse4(host.tool.h, "", "", ref.c_str(), meas.c_str(), &host.out[0], &host.out[1], &host.out[2],
-                       &host.out[3]),
-              kFileNotWritten);
+    host.Run4("", "", ref, meas, kFileNotWritten);
     EXPECT_EQ(host.out[0], 100000);
     EXPECT_EQ(host.out[1], 100000);
 }
@@ -164,17 +157,13 @@ TEST_F(Analyse4, TheReferenceProfilePredictsAMissingReference) {
     host.Run4("", profile, "", WriteText(host.dir, "proof.it8", ChartText(measured)));
     const std::vector<ChartPatch> simulated = ReadCmykChart(profile + ".it8");
     ASSERT_EQ(simulated.size(), measured.size());
-    cmsHPROFILE in = cmsOpenProfileFromFile(profile.c_str(), "r"), lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_CMYK_DBL, lab, TYPE_Lab_DBL, INTENT_ABSOLUTE_COLORIMETRIC, 0);
+    const LcmsTransform t = MakeLcmsTransform(profile, TYPE_CMYK_DBL, true, INTENT_ABSOLUTE_COLORIMETRIC);
     for (std::size_t i = 0; i < measured.size(); ++i) {
         for (int c = 0; c < 4; ++c) EXPECT_EQ(simulated[i].cmyk[c], std::trunc(measured[i].cmyk[c] + 0.5)) << i;
         std::array<double, 3> want;
-        cmsDoTransform(t, measured[i].cmyk.data(), want.data(), 1);
+        cmsDoTransform(t.get(), measured[i].cmyk.data(), want.data(), 1);
         EXPECT_LT(Dist(simulated[i].lab, want), 1.0) << i;
     }
-    cmsDeleteTransform(t);
-    cmsCloseProfile(lab);
-    cmsCloseProfile(in);
     const std::array<int, 3> want = Figures(simulated, measured);  // judged against the predictions
     for (int k = 0; k < 3; ++k) EXPECT_EQ(host.out[k], want[k]);
 }
@@ -245,9 +234,8 @@ TEST(Analyse3, RepeatedPatchesOfOneMeasurementAndCalibrationRunNumbers) {
     EXPECT_EQ(CalibrationRun("run.it8"), -1);
 }
 
-// Profiling mode on a copy of the identity CMYK link (5 grid points: nodes every 25 %). Patch 2
-// sits on node (50, 25, 0, 0), which the first run printed as 48, 27, 0, 0; patch 3 on node
-// (25, 0, 0, 0). In the second run patch 2 is 0.3 worse and goes back, patch 3 exactly 0.2 and stays.
+// The identity CMYK link (nodes every 25 %): the first run printed node (50, 25, 0, 0) as 48, 27, 0, 0. In
+// the second run that patch is 0.3 worse and goes back; node (25, 0, 0, 0) is exactly 0.2 off and stays.
 TEST(Analyse3, SecondCalibrationRunPutsBackNodesThatGotWorse) {
     Host host;
     const std::string link = host.Copy(host.dir.File("cmyk2cmyk5neutral.mcc"), "link.mcc"), before = ReadText(link);

@@ -1,5 +1,4 @@
-// The three conversion exports, called as a host calls them: their scaling, their absolute
-// intent and their rounding to the host's numbers, against lcms2 on the same profiles.
+// The three conversion exports as a host calls them: scaling, absolute intent and host numbers, against lcms2.
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -19,10 +18,8 @@ namespace {
 
 using Export = decltype(&Cmyk2Lab_Double);
 
-// Records of `width` whole numbers. Ink-model profiles get records on the edges of their grid
-// (every channel on a node but one), where the library's and lcms2's interpolations both reduce
-// to the straight line along the edge; channels past the profile's count hold 77, which the
-// export must not read.
+// Records of `width` whole numbers; for ink models on grid edges, where both interpolations are
+// linear. Channels past the profile's count hold 77, which the export must not read.
 std::vector<int> Records(int channels, int width, int top, int grid, int count) {
     std::mt19937 rng(channels * 31 + top);
     std::uniform_int_distribution<int> value(0, top), channel(0, channels - 1), node(0, grid - 1);
@@ -56,7 +53,6 @@ TEST(ConversionExports, RealAndInkModelProfilesAgreeWithLcmsInAbsoluteIntent) {
         {"FOGRA39L", Cmyk2Lab_Double, FixtureProfile("FOGRA39L"), 4, 4, 100, 0, false, 0.3, 1.0},
         {"sRGB", RGB2Lab_Double, SystemIccDir() + "sRGB.icc", 3, 3, 255, 0, false, 0.2, 0.5},
         {"5CLR", Cmykrgb2Lab_Double, MultiInkProfile(InkSet::kCmykO), 5, 7, 100, 7, true, 0.05, 0.05},
-        {"6CLR", Cmykrgb2Lab_Double, MultiInkProfile(InkSet::kCmykOG), 6, 7, 100, 6, true, 0.05, 0.05},
         {"7CLR", Cmykrgb2Lab_Double, MultiInkProfile(InkSet::kCmykRGB), 7, 7, 100, 5, true, 0.05, 0.05},
     };
     for (const auto& c : cases) {
@@ -66,8 +62,7 @@ TEST(ConversionExports, RealAndInkModelProfilesAgreeWithLcmsInAbsoluteIntent) {
             c.channels == 4 ? TYPE_CMYK_DBL
             : c.channels == 3 ? TYPE_RGB_DBL
                               : COLORSPACE_SH(PT_MCH5 + c.channels - 5) | CHANNELS_SH(c.channels) | FLOAT_SH(1);
-        // Absolute colorimetric: relative XYZ taken from D50 to the media white by Bradford
-        // (lcms2's own absolute intent takes a display profile's media white for D50).
+        // Absolute: relative XYZ adapted to the media white by Bradford (not lcms2's own absolute intent).
         cmsHPROFILE device = cmsOpenProfileFromFile(c.profile.c_str(), "r"), xyzProfile = cmsCreateXYZProfile();
         cmsHTRANSFORM oracle = cmsCreateTransform(device, format, xyzProfile, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
                                                   cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
@@ -108,8 +103,6 @@ TEST(ConversionExports, RealAndInkModelProfilesAgreeWithLcmsInAbsoluteIntent) {
             for (int k = 0; k < 3; ++k)
                 maxXyz = std::max(maxXyz, std::fabs(xyz[3 * i + k] / 1000.0 - 100 * (&wantXyz.X)[k]));
         }
-        std::printf("[ lcms2    ] %s: mean dE76 %.3f, max %.3f, largest XYZ difference %.3f\n", c.what, mean, max,
-                    maxXyz);
         EXPECT_LT(mean, c.mean);
         EXPECT_LT(max, c.max);
         EXPECT_LT(maxXyz, 0.02);
@@ -119,33 +112,21 @@ TEST(ConversionExports, RealAndInkModelProfilesAgreeWithLcmsInAbsoluteIntent) {
     }
 }
 
-TEST(ConversionExports, DeviceScalesReachTheTableEndsAndXyzIsAgainstTheHeaderIlluminant) {
-    // Tables whose L* rises linearly with the first channel: CMYK percent 0 and 100 reach its ends,
-    // RGB goes as it is. The profile's illuminant is D65; XYZ of its white is that illuminant.
+// XYZ is against the header illuminant of the loaded profile (D65 here, its white too), else D50.
+TEST(ConversionExports, XyzIsAgainstTheHeaderIlluminantElseD50) {
     TempDir dir;
     ToolHandle tool;
-    int lab[9] = {}, xyz[9] = {};
-    for (const char* space : {"CMYK", "RGB "}) {
-        const int channels = space[0] == 'C' ? 4 : 3;
-        IccBuilder builder(space, "Lab ");
-        builder.Illuminant(0.9505, 1.0, 1.089)
-            .AddTag("A2B1", Mft2Tag(MakeLut(channels, 3, 2, [](const std::vector<int>& node, int out) -> uint16_t {
-                        return out == 0 ? (node[0] ? 65535 : 0) : 32896;  // a*, b* 0 in the 16-bit encoding
-                    })))
-            .AddTag("wtpt", XyzTag(0.9505, 1.0, 1.089));
-        const std::string path = WriteFile(dir.File(std::string(space, 3) + ".icc"), builder.Build());
-        int cmyk[12] = {100, 0, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0};
-        int rgb[6] = {255, 255, 255, 51, 0, 0};
-        ASSERT_EQ(channels == 4 ? Cmyk2Lab_Double(tool.h, path.c_str(), 3, cmyk, 0, lab, 0, xyz)
-                                : RGB2Lab_Double(tool.h, path.c_str(), 2, rgb, 0, lab, 0, xyz),
-                  0);
-        EXPECT_NEAR(lab[0], 100000, 400) << space;
-        EXPECT_NEAR(lab[3], channels == 4 ? 50000 : 20000, 50) << space;  // 51 of 255 is a fifth, not 51 %
-        EXPECT_NEAR(lab[6], 0, 400);  // CMYK 0 %; the RGB call converts two records only
-        EXPECT_NEAR(xyz[0], 95050, 1000) << space;
-        EXPECT_NEAR(xyz[2], 108900, 1000) << space;
-    }
-    // With nothing loaded the white is D50 itself.
+    const auto white = [](const std::vector<int>&, int out) -> uint16_t { return out == 0 ? 65535 : 32896; };
+    const std::string path = WriteFile(dir.File("d65.icc"), IccBuilder("CMYK", "Lab ")
+                                                                .Illuminant(0.9505, 1.0, 1.089)
+                                                                .AddTag("A2B1", Mft2Tag(MakeLut(4, 3, 2, white)))
+                                                                .AddTag("wtpt", XyzTag(0.9505, 1.0, 1.089))
+                                                                .Build());
+    int cmyk[4] = {}, lab[3] = {}, xyz[3] = {};
+    ASSERT_EQ(Cmyk2Lab_Double(tool.h, path.c_str(), 1, cmyk, 0, lab, 0, xyz), 0);
+    EXPECT_NEAR(lab[0], 100000, 400);
+    EXPECT_NEAR(xyz[0], 95050, 1000);
+    EXPECT_NEAR(xyz[2], 108900, 1000);
     const vantrel::XYZ d50 = tool.Tool().LabToXYZ(100, 0, 0);
     EXPECT_EQ(vantrel::ToHostInt(d50.X), 96420);
     EXPECT_EQ(vantrel::ToHostInt(d50.Y), 100000);

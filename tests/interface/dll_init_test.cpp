@@ -11,13 +11,6 @@
 namespace fs = std::filesystem;
 using namespace vantrel::test;
 
-namespace {
-
-const char* const kEmbeddedNames[] = {"neutral.3cc", "cmyk2cmyk5neutral.mcc", "cmykog2cmykog5neutral.mcc",
-                                      "cmykrgb2cmykrgb5neutral.mcc"};
-
-}  // namespace
-
 TEST(DllInit, AnyDirGivesAToolWithEmptySlots) {
     // None, empty (nothing written), unwritable, impossibly long.
     const std::string longDir = "/tmp/" + std::string(10000, 'x') + "/";
@@ -34,6 +27,8 @@ TEST(DllInit, AnyDirGivesAToolWithEmptySlots) {
 }
 
 TEST(DllInit, TheDirIsAPrefixOfTheFourProfilesWhichOverwriteOldOnes) {
+    const char* const kEmbeddedNames[] = {"neutral.3cc", "cmyk2cmyk5neutral.mcc", "cmykog2cmykog5neutral.mcc",
+                                          "cmykrgb2cmykrgb5neutral.mcc"};
     TempDir dir;
     std::ofstream(dir.File("neutral.3cc")) << "stale";
     {

@@ -108,32 +108,24 @@ TEST_F(SlotLoaders, EachLoaderTakesTheTagsItsSwitchesChooseAndReportsItsSteps) {
     }
 }
 
-TEST_F(SlotLoaders, AMissingFileStillRunsEveryStep) {
-    t.m_PaperName = dir.File("missing.icc");
+// A missing file still runs every step. After a release it finds no stale descriptors to take for a
+// table: the gamut then describes nothing and the reproduced colour is the requested one.
+TEST_F(SlotLoaders, AMissingFileRunsEveryStepAndAfterAReleaseBuildsNoGamut) {
+    t.m_PaperName = dir.File("absent.icc");
     t.LoadPaperProfile(true);
     EXPECT_EQ(reports.size(), 5u);
-    EXPECT_EQ(t.m_Gamut.valid, 1);
+    EXPECT_EQ(t.m_Gamut.valid, 1);  // the loader marks the record all the same
     EXPECT_EQ(Loaded(*t.m_Paperprof), "none none");
-}
-
-// A released profile keeps nothing a later failed load could take for a table: the gamut built
-// then describes nothing and the reproduced colour is the requested one.
-TEST(SlotLoadersAfterRelease, AFailedLoadBuildsNoGamutFromStaleDescriptors) {
     const std::string fogra = FixtureProfile("FOGRA39L");
     if (fogra.empty()) GTEST_SKIP() << "FOGRA39L fixture not built";
-    TempDir dir;
-    ToolHandle handle;
-    vantrel::CIterativtoolDlg& t = handle.Tool();
     t.m_PaperName = fogra;
     t.LoadPaperProfile(true);
     ASSERT_TRUE(t.m_GamutComputed);
     t.m_Paperprof->Release();
     EXPECT_TRUE(t.m_Paperprof->m_Lut[1].colourSpace.empty());
-
     t.m_PaperName = dir.File("absent.icc");
     t.LoadPaperProfile(true);
     EXPECT_FALSE(t.m_GamutComputed);
-    EXPECT_EQ(t.m_Gamut.valid, 1);  // the loader marks the record all the same
     int filled = 0;
     for (const auto& row : t.m_Gamut.chroma)
         for (uint8_t cell : row) filled += cell != 255;
