@@ -1,21 +1,10 @@
 #pragma once
-// Five- to seven-colourant printer profiles for tests, written by lcms2 from a small ink model
-// (no such profile is installed on these machines).
-//
-//   const std::string& path = MultiInkProfile(InkSet::kCmykOG);   // built on first use
-//
-// The model: a paper reflecting evenly, each ink a filter whose optical density over 400..700 nm
-// grows with its coverage (with some dot gain), overprints multiply their transmittances
-// (Beer-Lambert), CIE 1931 observer (Wyman, Sloan and Shirley's fit) under an equal-energy light,
-// relative to the paper and taken onto D50. The media white is D50, so relative and absolute
-// colorimetric agree.
-//
-// Each profile is v2 with mft2 tables: A2B0 = A2B1 (device to Lab, 256-entry straight curves) and
-// B2A0 = B2A1 (Lab to device, grid 17). The A2B grid has 7 points for five inks, 6 for six, 5 for
-// seven. The separation inverts the forward table; it is a hue-sector one with full black
-// replacement: every colour is two inks adjacent in hue plus black, so orange, green, red or blue
-// ink prints where it extends the gamut beyond what the two process inks beside it reach.
-// Profiles are written once per test process into a temporary directory.
+// Five- to seven-colourant printer profiles for tests (none is installed on these machines), written
+// by lcms2 on first use from a small ink model: each ink a filter whose density grows with coverage
+// (with dot gain), overprints multiplying (Beer-Lambert), a CIE 1931 observer (Wyman, Sloan and Shirley's
+// fit) under an equal-energy light, relative to the paper, media white D50 (relative = absolute).
+// v2 mft2 tables: A2B0 = A2B1 (grid 7, 6 or 5 for five, six or seven inks); B2A0 = B2A1 (grid 17), a
+// hue-sector separation with full black replacement (two inks adjacent in hue plus black).
 
 #include <lcms2.h>
 
@@ -155,23 +144,15 @@ public:
                     }
     }
     std::vector<double> Inks(const Lab& target) const {
-        // The two best starting points of different sectors, each refined.
-        const Start* best[2] = {nullptr, nullptr};
-        double bestD[2] = {1e300, 1e300};
-        for (const Start& s : coarse_) {
-            const double d = Distance(s.lab, target);
-            if (d < bestD[0]) {
-                if (!best[0] || best[0]->sector != s.sector) {
-                    best[1] = best[0];
-                    bestD[1] = bestD[0];
-                }
-                best[0] = &s;
-                bestD[0] = d;
-            } else if (d < bestD[1] && s.sector != best[0]->sector) {
-                best[1] = &s;
-                bestD[1] = d;
-            }
-        }
+        // The best start, and the best of another sector; each refined.
+        std::vector<double> dist(coarse_.size());
+        for (size_t i = 0; i < dist.size(); ++i) dist[i] = Distance(coarse_[i].lab, target);
+        const size_t first = static_cast<size_t>(std::min_element(dist.begin(), dist.end()) - dist.begin());
+        size_t other = first;  // none yet
+        for (size_t i = 0; i < dist.size(); ++i)
+            if (coarse_[i].sector != coarse_[first].sector && (other == first || dist[i] < dist[other])) other = i;
+        const Start* best[2] = {&coarse_[first], other != first ? &coarse_[other] : nullptr};
+        const double bestD[2] = {dist[first], dist[other]};
         std::vector<double> inks(set_.inks.size(), 0.0);
         double answer = 1e300;
         for (const Start* start : best) {
