@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "colour/colour_values.h"
+#include "helpers/lcms_oracle.h"
 #include "helpers/test_paths.h"
 
 namespace vantrel::test {
@@ -211,35 +212,6 @@ inline std::array<cmsUInt16Number, 3> EncodeLabV2(const Lab& lab) {
     return {word(lab.L * 652.8), word((lab.a + 128) * 256), word((lab.b + 128) * 256)};
 }
 
-inline cmsStage* StraightCurves(int channels) {
-    std::vector<cmsUInt16Number> ramp(256);
-    for (int k = 0; k < 256; ++k) ramp[static_cast<size_t>(k)] = static_cast<cmsUInt16Number>(k * 257);
-    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, 256, ramp.data());
-    std::vector<cmsToneCurve*> curves(static_cast<size_t>(channels), curve);
-    cmsStage* stage = cmsStageAllocToneCurves(nullptr, static_cast<cmsUInt32Number>(channels), curves.data());
-    cmsFreeToneCurve(curve);
-    return stage;
-}
-
-// A curves-CLUT-curves pipeline whose CLUT node values come from `node` (grid indices in, 16-bit
-// outputs out).
-template <typename Node>
-cmsPipeline* ClutPipeline(int inputs, int outputs, int grid, Node node) {
-    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, static_cast<cmsUInt32Number>(grid),
-                                            static_cast<cmsUInt32Number>(inputs), static_cast<cmsUInt32Number>(outputs),
-                                            nullptr);
-    auto sample = [](const cmsUInt16Number in[], cmsUInt16Number out[], void* data) -> cmsInt32Number {
-        (*static_cast<Node*>(data))(in, out);
-        return TRUE;
-    };
-    cmsStageSampleCLut16bit(clut, sample, &node, 0);
-    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, static_cast<cmsUInt32Number>(inputs),
-                                             static_cast<cmsUInt32Number>(outputs));
-    for (cmsStage* stage : {StraightCurves(inputs), clut, StraightCurves(outputs)})
-        cmsPipelineInsertStage(pipeline, cmsAT_END, stage);
-    return pipeline;
-}
-
 // Grid points of the separation tables: enough for smooth separations, few enough that the
 // profiles take a second to build in a sanitizer build.
 constexpr int kSeparationGrid = 17;
@@ -248,12 +220,14 @@ inline bool WriteProfile(InkSet which, const std::string& path) {
     const Set& set = SetOf(which);
     const Tables model(set);
     const int n = static_cast<int>(set.inks.size());
-    cmsPipeline* forward = ClutPipeline(n, 3, set.grid, [&](const cmsUInt16Number in[], cmsUInt16Number out[]) {
+    auto colour = [&](const cmsUInt16Number in[], cmsUInt16Number out[]) {
         double inks[7] = {};
         for (int i = 0; i < n; ++i) inks[i] = in[i] / 65535.0;
         const auto v = EncodeLabV2(model.Evaluate(inks));
         std::copy(v.begin(), v.end(), out);
-    });
+    };
+    // Straight 256-entry curves either side.
+    cmsPipeline* forward = ClutPipeline(n, 3, set.grid, colour, CurveStage(n, 256, 1), CurveStage(3, 256, 1));
     // The separation inverts the forward table as lcms2 interpolates it, so that the two tables
     // agree with each other, as a profiler's do.
     auto table = [forward, n](const double* inks) {
@@ -263,11 +237,12 @@ inline bool WriteProfile(InkSet which, const std::string& path) {
         return Lab{out[0] * 65535.0 / 652.8, out[1] * 65535.0 / 256.0 - 128, out[2] * 65535.0 / 256.0 - 128};
     };
     const Separation<decltype(table)> separation(set, table);
-    cmsPipeline* backward = ClutPipeline(3, n, kSeparationGrid, [&](const cmsUInt16Number in[], cmsUInt16Number out[]) {
-        const Lab target{in[0] / 652.8, in[1] / 256.0 - 128, in[2] / 256.0 - 128};
-        const std::vector<double> inks = separation.Inks(target);
-        for (int i = 0; i < n; ++i) out[i] = static_cast<cmsUInt16Number>(std::lround(inks[static_cast<size_t>(i)] * 65535));
-    });
+    auto separate = [&](const cmsUInt16Number in[], cmsUInt16Number out[]) {
+        const std::vector<double> inks = separation.Inks(Lab{in[0] / 652.8, in[1] / 256.0 - 128, in[2] / 256.0 - 128});
+        for (int i = 0; i < n; ++i) out[i] = static_cast<cmsUInt16Number>(std::lround(inks[size_t(i)] * 65535));
+    };
+    cmsPipeline* backward =
+        ClutPipeline(3, n, kSeparationGrid, separate, CurveStage(3, 256, 1), CurveStage(n, 256, 1));
 
     cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
     cmsSetProfileVersion(profile, 2.4);
