@@ -146,7 +146,8 @@ TEST(ExportClut3, FillsTheHostLayoutAndRefusesAMatrixProfile) {
     const LutSpec lut = MakeLut(3, 3, 4, [](const std::vector<int>& node, int out) {
         return static_cast<uint16_t>(1000 * out + 16 * node[0] + 4 * node[1] + node[2]);
     });
-    std::string path = WriteFile(dir.File("p.icc"), IccBuilder("Lab ", "Lab ", "abst").AddTag("B2A1", Mft2Tag(lut)).Build());
+    std::string path =
+        WriteFile(dir.File("p.icc"), IccBuilder("Lab ", "Lab ", "abst").AddTag("B2A1", Mft2Tag(lut)).Build());
     CProfil p;
     p.ReadTagTable(1, path);
     ASSERT_EQ(p.LoadLut(1, "B2A1", path), 1);
