@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,13 +37,6 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-inline std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
 // A CGATS file of the given data-format line and rows, lines joined by `eol`.
 inline std::string Cgats(const std::string& fields, const std::vector<std::string>& rows,
                          const std::string& eol = "\n", const std::string& header = "") {
@@ -63,19 +57,16 @@ inline std::string SmallCmykLabFile() {
 struct PlainTable {
     std::vector<std::string> fields;
     std::vector<std::vector<std::string>> rows;
-    int announcedSets = -1;
 
     // Field names compare as the library's reader compares them, ignoring case ("Lab_L" as the
     // library writes it, "LAB_L" as data files have it).
     int Column(const std::string& name) const {
-        auto same = [&name](const std::string& field) {
-            return field.size() == name.size() &&
-                   std::equal(field.begin(), field.end(), name.begin(), [](char a, char b) {
-                       return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-                   });
+        auto upper = [](std::string s) {
+            for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return s;
         };
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (same(fields[i])) return static_cast<int>(i);
+            if (upper(fields[i]) == upper(name)) return static_cast<int>(i);
         return -1;
     }
     double Value(std::size_t row, int column) const {
@@ -88,7 +79,8 @@ inline PlainTable ParsePlain(const std::string& path) {
     std::istringstream in(ReadText(path));
     enum { kHeader, kFormat, kData } state = kHeader;
     for (std::string line; std::getline(in, line);) {
-        const std::vector<std::string> w = Words(line);
+        std::istringstream words(line);
+        const std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
         if (w.empty()) continue;
         if (state == kFormat) {
             if (w[0] == "END_DATA_FORMAT")
@@ -102,8 +94,6 @@ inline PlainTable ParsePlain(const std::string& path) {
             state = kFormat;
         } else if (w[0] == "BEGIN_DATA") {
             state = kData;
-        } else if (w[0] == "NUMBER_OF_SETS" && w.size() > 1) {
-            table.announcedSets = std::atoi(w[1].c_str());
         }
     }
     return table;

@@ -2,6 +2,7 @@
 // Where a rewritten profile may differ from the file it started as: the byte ranges of tags and of
 // mft2 CLUTs, read from the bytes themselves (not through the library).
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -29,10 +30,8 @@ inline ByteRange TagBytes(const Bytes& b, const char* tag, bool clut) {
 inline bool ChangedOnlyWithin(const Bytes& before, const Bytes& after, const std::vector<ByteRange>& ranges) {
     if (before.size() != after.size() || before == after) return false;
     for (size_t k = 0; k < before.size(); ++k) {
-        if (before[k] == after[k]) continue;
-        bool inside = false;
-        for (const ByteRange& r : ranges) inside = inside || (k >= r.first && k < r.second);
-        if (!inside) return false;
+        auto holds = [k](const ByteRange& r) { return k >= r.first && k < r.second; };
+        if (before[k] != after[k] && std::none_of(ranges.begin(), ranges.end(), holds)) return false;
     }
     return true;
 }

@@ -1,14 +1,8 @@
 #pragma once
-// Small v2 ICC profiles for tests, built as byte vectors.
-//
-//   using namespace vantrel::test;
-//   LutSpec lut = MakeLut(4, 3, 5, [](const std::vector<int>& node, int out) { ... });  // CMYK -> Lab
-//   IccBuilder profile("CMYK", "Lab ");
-//   profile.AddTag("A2B1", Mft2Tag(lut)).AddTag("wtpt", XyzTag(0.9642, 1.0, 0.8249));
-//   std::string path = WriteFile(dir.File("p.icc"), profile.Build());
-//
-// Tags are laid out in the order added, each 4-byte aligned, after the header and tag table.
-// For malformed variants edit the built bytes (Put at TagOffset(bytes, i)) or truncate them.
+// Small v2 ICC profiles for tests, built as byte vectors, e.g. a CMYK-to-Lab one:
+//   WriteFile(dir.File("p.icc"), IccBuilder("CMYK", "Lab ").AddTag("A2B1", Mft2Tag(MakeLut(4, 3, 5, f))).Build());
+// Tags are laid out in the order added, each 4-byte aligned, after the header and tag table. For
+// malformed variants edit the built bytes (Put at TagOffset(bytes, i)) or truncate them.
 
 #include <algorithm>
 #include <array>

@@ -49,39 +49,46 @@ inline OracleLut ReadWithLcms(const std::string& path, cmsTagSignature tag) {
     return lut;
 }
 
+// A tone-curve stage of `entries` 16-bit samples per channel, channel c the power gamma - spread * c.
+inline cmsStage* CurveStage(int channels, int entries, double gamma, double spread = 0) {
+    std::vector<cmsToneCurve*> set;
+    std::vector<cmsUInt16Number> table(static_cast<size_t>(entries));
+    for (int c = 0; c < channels; ++c) {
+        for (int k = 0; k < entries; ++k)
+            table[k] = static_cast<cmsUInt16Number>(65535 * std::pow(k / (entries - 1.0), gamma - spread * c) + 0.5);
+        set.push_back(cmsBuildTabulatedToneCurve16(nullptr, entries, table.data()));
+    }
+    cmsStage* stage = cmsStageAllocToneCurves(nullptr, channels, set.data());
+    for (cmsToneCurve* curve : set) cmsFreeToneCurve(curve);
+    return stage;
+}
+
+// Curves, a CLUT whose node values come from `node` (16-bit grid inputs in, outputs out), curves.
+template <typename Node>
+cmsPipeline* ClutPipeline(int inputs, int outputs, int grid, Node node, cmsStage* inCurves, cmsStage* outCurves) {
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, grid, inputs, outputs, nullptr);
+    auto sample = [](const cmsUInt16Number in[], cmsUInt16Number out[], void* data) -> cmsInt32Number {
+        (*static_cast<Node*>(data))(in, out);
+        return TRUE;
+    };
+    cmsStageSampleCLut16bit(clut, sample, &node, 0);
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, inputs, outputs);
+    for (cmsStage* stage : {inCurves, clut, outCurves}) cmsPipelineInsertStage(pipeline, cmsAT_END, stage);
+    return pipeline;
+}
+
 // A v4 CMYK profile from lcms2: A2B0 of 200-entry curves (shorter than held), a 7-point CLUT and
 // 1024-entry curves; B2A0 of 512-entry curves, a 9-point CLUT and 300-entry curves. Every channel
 // has a curve of its own.
 inline bool WriteLcmsV4Profile(const std::string& path) {
-    struct Shape {
-        int inputs, outputs;
-    };
-    auto curves = [](int channels, int entries, double gamma) {
-        std::vector<cmsToneCurve*> set;
-        std::vector<cmsUInt16Number> table(static_cast<size_t>(entries));
-        for (int c = 0; c < channels; ++c) {
-            for (int k = 0; k < entries; ++k) table[k] = static_cast<cmsUInt16Number>(65535 * std::pow(k / (entries - 1.0), gamma - 0.1 * c) + 0.5);
-            set.push_back(cmsBuildTabulatedToneCurve16(nullptr, entries, table.data()));
-        }
-        cmsStage* stage = cmsStageAllocToneCurves(nullptr, channels, set.data());
-        for (cmsToneCurve* curve : set) cmsFreeToneCurve(curve);
-        return stage;
-    };
-    auto sample = [](const cmsUInt16Number in[], cmsUInt16Number out[], void* data) -> cmsInt32Number {
-        const auto* shape = static_cast<const Shape*>(data);
-        unsigned sum = 0;
-        for (int i = 0; i < shape->inputs; ++i) sum += in[i] / (3u + 2u * i);
-        for (int o = 0; o < shape->outputs; ++o) out[o] = static_cast<cmsUInt16Number>((sum + 977u * o) & 0xFFFF);
-        return TRUE;
-    };
-    auto table = [&](int inputs, int outputs, int inEntries, int grid, int outEntries) {
-        cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, inputs, outputs);
-        cmsStage* clut = cmsStageAllocCLut16bit(nullptr, grid, inputs, outputs, nullptr);
-        Shape shape{inputs, outputs};
-        cmsStageSampleCLut16bit(clut, sample, &shape, 0);
-        for (cmsStage* stage : {curves(inputs, inEntries, 1.2), clut, curves(outputs, outEntries, 0.8)})
-            cmsPipelineInsertStage(pipeline, cmsAT_END, stage);
-        return pipeline;
+    auto table = [](int inputs, int outputs, int inEntries, int grid, int outEntries) {
+        auto node = [inputs, outputs](const cmsUInt16Number in[], cmsUInt16Number out[]) {
+            unsigned sum = 0;
+            for (int i = 0; i < inputs; ++i) sum += in[i] / (3u + 2u * i);
+            for (int o = 0; o < outputs; ++o) out[o] = static_cast<cmsUInt16Number>((sum + 977u * o) & 0xFFFF);
+        };
+        return ClutPipeline(inputs, outputs, grid, node, CurveStage(inputs, inEntries, 1.2, 0.1),
+                            CurveStage(outputs, outEntries, 0.8, 0.1));
     };
     cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
     cmsSetProfileVersion(profile, 4.3);

@@ -1,21 +1,10 @@
 #pragma once
-// Five- to seven-colourant printer profiles for tests, written by lcms2 from a small ink model
-// (no such profile is installed on these machines).
-//
-//   const std::string& path = MultiInkProfile(InkSet::kCmykOG);   // built on first use
-//
-// The model: a paper reflecting evenly, each ink a filter whose optical density over 400..700 nm
-// grows with its coverage (with some dot gain), overprints multiply their transmittances
-// (Beer-Lambert), CIE 1931 observer (Wyman, Sloan and Shirley's fit) under an equal-energy light,
-// relative to the paper and taken onto D50. The media white is D50, so relative and absolute
-// colorimetric agree.
-//
-// Each profile is v2 with mft2 tables: A2B0 = A2B1 (device to Lab, 256-entry straight curves) and
-// B2A0 = B2A1 (Lab to device, grid 17). The A2B grid has 7 points for five inks, 6 for six, 5 for
-// seven. The separation inverts the forward table; it is a hue-sector one with full black
-// replacement: every colour is two inks adjacent in hue plus black, so orange, green, red or blue
-// ink prints where it extends the gamut beyond what the two process inks beside it reach.
-// Profiles are written once per test process into a temporary directory.
+// Five- to seven-colourant printer profiles for tests (none is installed on these machines), written
+// by lcms2 on first use from a small ink model: each ink a filter whose density grows with coverage
+// (with dot gain), overprints multiplying (Beer-Lambert), a CIE 1931 observer (Wyman, Sloan and Shirley's
+// fit) under an equal-energy light, relative to the paper, media white D50 (relative = absolute).
+// v2 mft2 tables: A2B0 = A2B1 (grid 7, 6 or 5 for five, six or seven inks); B2A0 = B2A1 (grid 17), a
+// hue-sector separation with full black replacement (two inks adjacent in hue plus black).
 
 #include <lcms2.h>
 
@@ -29,6 +18,7 @@
 #include <vector>
 
 #include "colour/colour_values.h"
+#include "helpers/lcms_oracle.h"
 #include "helpers/test_paths.h"
 
 namespace vantrel::test {
@@ -155,23 +145,15 @@ public:
                     }
     }
     std::vector<double> Inks(const Lab& target) const {
-        // The two best starting points of different sectors, each refined.
-        const Start* best[2] = {nullptr, nullptr};
-        double bestD[2] = {1e300, 1e300};
-        for (const Start& s : coarse_) {
-            const double d = Distance(s.lab, target);
-            if (d < bestD[0]) {
-                if (!best[0] || best[0]->sector != s.sector) {
-                    best[1] = best[0];
-                    bestD[1] = bestD[0];
-                }
-                best[0] = &s;
-                bestD[0] = d;
-            } else if (d < bestD[1] && s.sector != best[0]->sector) {
-                best[1] = &s;
-                bestD[1] = d;
-            }
-        }
+        // The best start, and the best of another sector; each refined.
+        std::vector<double> dist(coarse_.size());
+        for (size_t i = 0; i < dist.size(); ++i) dist[i] = Distance(coarse_[i].lab, target);
+        const size_t first = static_cast<size_t>(std::min_element(dist.begin(), dist.end()) - dist.begin());
+        size_t other = first;  // none yet
+        for (size_t i = 0; i < dist.size(); ++i)
+            if (coarse_[i].sector != coarse_[first].sector && (other == first || dist[i] < dist[other])) other = i;
+        const Start* best[2] = {&coarse_[first], other != first ? &coarse_[other] : nullptr};
+        const double bestD[2] = {dist[first], dist[other]};
         std::vector<double> inks(set_.inks.size(), 0.0);
         double answer = 1e300;
         for (const Start* start : best) {
@@ -230,35 +212,6 @@ inline std::array<cmsUInt16Number, 3> EncodeLabV2(const Lab& lab) {
     return {word(lab.L * 652.8), word((lab.a + 128) * 256), word((lab.b + 128) * 256)};
 }
 
-inline cmsStage* StraightCurves(int channels) {
-    std::vector<cmsUInt16Number> ramp(256);
-    for (int k = 0; k < 256; ++k) ramp[static_cast<size_t>(k)] = static_cast<cmsUInt16Number>(k * 257);
-    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, 256, ramp.data());
-    std::vector<cmsToneCurve*> curves(static_cast<size_t>(channels), curve);
-    cmsStage* stage = cmsStageAllocToneCurves(nullptr, static_cast<cmsUInt32Number>(channels), curves.data());
-    cmsFreeToneCurve(curve);
-    return stage;
-}
-
-// A curves-CLUT-curves pipeline whose CLUT node values come from `node` (grid indices in, 16-bit
-// outputs out).
-template <typename Node>
-cmsPipeline* ClutPipeline(int inputs, int outputs, int grid, Node node) {
-    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, static_cast<cmsUInt32Number>(grid),
-                                            static_cast<cmsUInt32Number>(inputs), static_cast<cmsUInt32Number>(outputs),
-                                            nullptr);
-    auto sample = [](const cmsUInt16Number in[], cmsUInt16Number out[], void* data) -> cmsInt32Number {
-        (*static_cast<Node*>(data))(in, out);
-        return TRUE;
-    };
-    cmsStageSampleCLut16bit(clut, sample, &node, 0);
-    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, static_cast<cmsUInt32Number>(inputs),
-                                             static_cast<cmsUInt32Number>(outputs));
-    for (cmsStage* stage : {StraightCurves(inputs), clut, StraightCurves(outputs)})
-        cmsPipelineInsertStage(pipeline, cmsAT_END, stage);
-    return pipeline;
-}
-
 // Grid points of the separation tables: enough for smooth separations, few enough that the
 // profiles take a second to build in a sanitizer build.
 constexpr int kSeparationGrid = 17;
@@ -267,12 +220,14 @@ inline bool WriteProfile(InkSet which, const std::string& path) {
     const Set& set = SetOf(which);
     const Tables model(set);
     const int n = static_cast<int>(set.inks.size());
-    cmsPipeline* forward = ClutPipeline(n, 3, set.grid, [&](const cmsUInt16Number in[], cmsUInt16Number out[]) {
+    auto colour = [&](const cmsUInt16Number in[], cmsUInt16Number out[]) {
         double inks[7] = {};
         for (int i = 0; i < n; ++i) inks[i] = in[i] / 65535.0;
         const auto v = EncodeLabV2(model.Evaluate(inks));
         std::copy(v.begin(), v.end(), out);
-    });
+    };
+    // Straight 256-entry curves either side.
+    cmsPipeline* forward = ClutPipeline(n, 3, set.grid, colour, CurveStage(n, 256, 1), CurveStage(3, 256, 1));
     // The separation inverts the forward table as lcms2 interpolates it, so that the two tables
     // agree with each other, as a profiler's do.
     auto table = [forward, n](const double* inks) {
@@ -282,11 +237,12 @@ inline bool WriteProfile(InkSet which, const std::string& path) {
         return Lab{out[0] * 65535.0 / 652.8, out[1] * 65535.0 / 256.0 - 128, out[2] * 65535.0 / 256.0 - 128};
     };
     const Separation<decltype(table)> separation(set, table);
-    cmsPipeline* backward = ClutPipeline(3, n, kSeparationGrid, [&](const cmsUInt16Number in[], cmsUInt16Number out[]) {
-        const Lab target{in[0] / 652.8, in[1] / 256.0 - 128, in[2] / 256.0 - 128};
-        const std::vector<double> inks = separation.Inks(target);
-        for (int i = 0; i < n; ++i) out[i] = static_cast<cmsUInt16Number>(std::lround(inks[static_cast<size_t>(i)] * 65535));
-    });
+    auto separate = [&](const cmsUInt16Number in[], cmsUInt16Number out[]) {
+        const std::vector<double> inks = separation.Inks(Lab{in[0] / 652.8, in[1] / 256.0 - 128, in[2] / 256.0 - 128});
+        for (int i = 0; i < n; ++i) out[i] = static_cast<cmsUInt16Number>(std::lround(inks[size_t(i)] * 65535));
+    };
+    cmsPipeline* backward =
+        ClutPipeline(3, n, kSeparationGrid, separate, CurveStage(3, 256, 1), CurveStage(n, 256, 1));
 
     cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
     cmsSetProfileVersion(profile, 2.4);

@@ -16,17 +16,15 @@ struct ProgressLog {
     std::vector<std::string> calls;
     int cancelAt = -1;
 
-    ProgressLog() { Open() = this; }
-    ~ProgressLog() { Open() = nullptr; }
+    static inline ProgressLog* open = nullptr;
+
+    ProgressLog() { open = this; }
+    ~ProgressLog() { open = nullptr; }
     ProgressLog(const ProgressLog&) = delete;
     ProgressLog& operator=(const ProgressLog&) = delete;
 
-    static ProgressLog*& Open() {
-        static ProgressLog* open = nullptr;
-        return open;
-    }
     static int Report(const char* text, int step, int steps) {
-        ProgressLog* log = Open();
+        ProgressLog* log = open;
         if (!log) return 0;
         log->calls.push_back(std::string(text) + " " + std::to_string(step) + "/" + std::to_string(steps));
         return log->cancelAt >= 0 && step >= log->cancelAt && std::string(text) != "Finished ..." ? 1 : 0;

@@ -20,15 +20,13 @@ inline bool HaveXicclu() { return std::system("command -v xicclu >/dev/null 2>&1
 inline std::vector<std::vector<double>> XiccluRows(const std::string& options, const std::string& profile,
                                                    const std::vector<std::vector<double>>& rows) {
     TempDir dir;
-    std::ofstream(dir.File("in.txt")) << [&] {
-        std::ostringstream text;
-        text.precision(10);
-        for (const auto& row : rows) {
-            for (double v : row) text << v << ' ';
-            text << '\n';
-        }
-        return text.str();
-    }();
+    std::ostringstream text;
+    text.precision(10);
+    for (const auto& row : rows) {
+        for (double v : row) text << v << ' ';
+        text << '\n';
+    }
+    std::ofstream(dir.File("in.txt")) << text.str();
     std::vector<std::vector<double>> out;
     const std::string command =
         "xicclu " + options + " -pl -s 100 '" + profile + "' < '" + dir.File("in.txt") + "' 2>/dev/null";

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <numeric>
 
 #include "helpers/icc_builder.h"
 #include "helpers/test_paths.h"
@@ -27,13 +29,6 @@ LutSpec LegacyLab() {
         if (node[0] == 1 && node[1] == 1 && node[2] == 1) return uint16_t{0xFF80};
         return static_cast<uint16_t>(0xFF00 - 0x2345 * node[0] - 0x111 * node[1] - 0x11 * node[2]);
     }, 256, 256, 0xFF00);
-}
-
-// How many bytes differ between two files of the same size.
-size_t Differences(const Bytes& a, const Bytes& b) {
-    size_t count = 0;
-    for (size_t k = 0; k < a.size(); ++k) count += a[k] != b.at(k);
-    return count;
 }
 
 }  // namespace
@@ -82,7 +77,9 @@ TEST(WriteClut, UnchangedTablesRewriteIdenticallyAndOneNodeChangesOnlyItsBytes) 
         ASSERT_TRUE(p.WriteClut(c.direction, c.path));
         const Bytes after = ReadFile(c.path);
         ASSERT_EQ(after.size(), before.size());
-        EXPECT_EQ(Differences(before, after), wide ? 2u : 1u);
+        EXPECT_EQ(std::inner_product(before.begin(), before.end(), after.begin(), size_t{0}, std::plus<>(),
+                                     std::not_equal_to<>()),
+                  wide ? 2u : 1u);  // bytes that differ
         EXPECT_EQ(ReadWithLcms(c.path, c.signature).clut.at(node), wide ? clut[node] : clut[node] * 257);
     }
 }
@@ -144,12 +141,13 @@ TEST(WriteWhitePoint, WritesTheWhiteIntoWtptOnly) {
     EXPECT_NEAR(p.m_MediaWhite[1][1], std::pow((50.0 + 16) / 116, 3), 1e-4);
 }
 
-TEST(ExportClut3, FillsTheHostLayout) {
+TEST(ExportClut3, FillsTheHostLayoutAndRefusesAMatrixProfile) {
     TempDir dir;
     const LutSpec lut = MakeLut(3, 3, 4, [](const std::vector<int>& node, int out) {
         return static_cast<uint16_t>(1000 * out + 16 * node[0] + 4 * node[1] + node[2]);
     });
-    const std::string path = WriteFile(dir.File("p.icc"), IccBuilder("Lab ", "Lab ", "abst").AddTag("B2A1", Mft2Tag(lut)).Build());
+    std::string path =
+        WriteFile(dir.File("p.icc"), IccBuilder("Lab ", "Lab ", "abst").AddTag("B2A1", Mft2Tag(lut)).Build());
     CProfil p;
     p.ReadTagTable(1, path);
     ASSERT_EQ(p.LoadLut(1, "B2A1", path), 1);
@@ -165,21 +163,17 @@ TEST(ExportClut3, FillsTheHostLayout) {
     EXPECT_EQ(buffer[12], 77);
     EXPECT_EQ(buffer[12 + 3 * 5 + 2], 2000 + 5);  // node (0, 1, 1), third output
     EXPECT_EQ(buffer[12 + 3 * 64], 6 * 64 + 26);
-}
 
-// A matrix/TRC slot has no CLUT at all: refused, the file untouched.
-TEST(ExportClut3, AMatrixProfileIsRefused) {
+    // A matrix/TRC slot has no CLUT at all: refused, the file untouched.
     const std::string srgb = CorpusProfile("sRGB").path;
     if (srgb.empty()) GTEST_SKIP() << "no sRGB.icc";
-    TempDir dir;
-    const std::string path = dir.File("srgb.icc");
+    path = dir.File("srgb.icc");
     std::filesystem::copy_file(srgb, path);
     const Bytes before = ReadFile(path);
     CProfil rgb;
     rgb.ReadTagTable(1, path);
     ASSERT_EQ(rgb.LoadLut(1, "B2A1", path), 1);
     ASSERT_EQ(rgb.m_Lut[1].type, "MATR");
-    std::vector<uint16_t> buffer(4096, 0xEEEE);
     EXPECT_FALSE(rgb.ExportClut3(path, buffer.data(), buffer.size()));
     EXPECT_EQ(ReadFile(path), before);
 }

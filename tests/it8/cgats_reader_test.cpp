@@ -63,22 +63,6 @@ TEST(CgatsReader, DeviceNamesFillTheirColumnsAndUnknownOnesAreKept) {
     }
 }
 
-TEST(CgatsReader, AccessorsAnswerBadSetsChannelsAndMissingColumns) {
-    Measured_IT8 it8;
-    ASSERT_EQ(Read(it8, SmallCmykLabFile()), 0);
-    for (int set : {-1, 3, 1 << 30}) {
-        EXPECT_EQ(it8.GetCmyk(set, 0), Measured_IT8::kBadSet);
-        EXPECT_EQ(it8.GetXyz(set, 0), Measured_IT8::kBadSet);  // the set is checked before the column
-    }
-    EXPECT_EQ(it8.GetCmyk(0, 4), Measured_IT8::kBadChannel);
-    EXPECT_EQ(it8.GetCmyk(0, -1), Measured_IT8::kBadChannel);
-    EXPECT_EQ(it8.GetChannel(0, 7), Measured_IT8::kBadChannel);
-    EXPECT_EQ(it8.GetRgb(0, 3), Measured_IT8::kBadChannel);
-    EXPECT_EQ(it8.GetLab(0, 3), Measured_IT8::kBadChannel);
-    EXPECT_EQ(it8.GetXyz(0, 0), kMissing);
-    EXPECT_EQ(it8.GetLab(1, 2), -50.0);
-}
-
 TEST(CgatsReader, ValueTextToNumbers) {
     // The leading number of the text, 0 when there is none; nothing outside the double range. A
     // decimal comma reads as a point; tabs, runs of blanks and CR or CR LF line ends as one blank
@@ -110,7 +94,7 @@ TEST(CgatsReader, ValueTextToNumbers) {
         for (int c = 0; c < 3; ++c) EXPECT_EQ(it8.GetLab(i, c), clamped[i][c]) << i << " " << c;
 }
 
-TEST(CgatsReader, HeaderKeywordsAndSkippedBlocks) {
+TEST(CgatsReader, HeaderKeywordsSpectralColumnsAndAccessorsAndReadingAgainStartsAfresh) {
     const std::string header =
         "# a comment line\nX\nTARGET_ID it8.7/4\nTARGET \"ECI2002\" random\nLAYOUT_ID 42\nNUMBER_OF_STRIPS 12\n"
         "NUMBER_OF_COLS 33abc\nPATCHES_PER_PAGE x\nDEVICE 7\nBORDER_PATCHES 1\nVERTICAL_MEAS 0\nPATCH_SIZE_X 6\n"
@@ -119,7 +103,9 @@ TEST(CgatsReader, HeaderKeywordsAndSkippedBlocks) {
         "BEGIN_REPORTING_FORMAT\nDEVICE 99\nEND_REPORTING_FORMAT\n"
         "NUMBER_OF_FIELDS 4\nKEYWORD \"SPOTS\"\nSPOTS BEGIN_SPOTCOLOR_FORMAT\nPantone_185 HKS_43\n";
     Measured_IT8 it8;
-    ASSERT_EQ(Read(it8, Cgats("ID CMYK_C CMYK_M CMYK_Y", {"1 2 3 4"}, "\n", header)), 0);
+    ASSERT_EQ(Read(it8, Cgats("ID SPECTRAL_NM_400 SPECTRAL_NM_380 NM_390 SP_1 LAB_L", {"1 0.1 0.2 0.3 0.4 50"}, "\n",
+                              header)),
+              0);
     EXPECT_EQ(it8.TargetId(), "IT8.7/4");
     EXPECT_EQ(it8.Target(), "\"ECI2002\"");
     EXPECT_EQ(it8.LayoutId(), "42");
@@ -129,13 +115,6 @@ TEST(CgatsReader, HeaderKeywordsAndSkippedBlocks) {
                                 h.numberOfSets}),
               (std::vector<int>{12, 33, 0, 7, 1, 0, 6, 8, 2, 0, 1}));
     EXPECT_EQ(it8.SpotColours(), (std::vector<std::string>{"PANTONE_185", "HKS_43"}));
-}
-
-TEST(CgatsReader, SpectralColumnsAndTheirScaleAndReadingAgainStartsAfresh) {
-    Measured_IT8 it8;
-    ASSERT_EQ(Read(it8, Cgats("ID SPECTRAL_NM_400 SPECTRAL_NM_380 NM_390 SP_1 LAB_L", {"1 0.1 0.2 0.3 0.4 50"}, "\n",
-                              "TARGET_ID A\nGAP_SIZE 3\n")),
-              0);
     EXPECT_EQ(it8.SpectralScale(), 100.0);
     EXPECT_EQ(it8.Wavelengths(), (std::map<int32_t, int32_t>{{380, 2}, {400, 1}}));
     ASSERT_EQ(it8.SpectralFields().size(), 4u);
@@ -147,12 +126,24 @@ TEST(CgatsReader, SpectralColumnsAndTheirScaleAndReadingAgainStartsAfresh) {
     EXPECT_EQ(it8.Wavelengths(), (std::map<int32_t, int32_t>{{380, 1}, {700, 2}}));
     EXPECT_EQ(it8.SpectralFields().size(), 3u);
 
-    ASSERT_EQ(Read(it8, Cgats("ID RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z", {"1 1 2 3 4 5 6", "2 1 2 3 4 5 6"})), 0);
-    EXPECT_EQ(it8.GetLab(1, 0), kMissing);
-    EXPECT_EQ(it8.GetRgb(1, 2), 3.0);
+    ASSERT_EQ(Read(it8, Cgats("ID RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z", {"1 1 2 3 4 5 6", "2 1 2 3 4 5 -6"})), 0);
     EXPECT_EQ(it8.TargetId(), "");
     EXPECT_EQ(it8.Header().gapSize, -1);
     EXPECT_TRUE(it8.Wavelengths().empty());
+    EXPECT_TRUE(it8.SpotColours().empty());
+    EXPECT_EQ(it8.GetRgb(1, 2), 3.0);
+    EXPECT_EQ(it8.GetXyz(1, 2), -6.0);
+    EXPECT_EQ(it8.GetLab(1, 0), kMissing);
+    EXPECT_EQ(it8.GetCmyk(0, 0), kMissing);
+    for (int set : {-1, 2, 1 << 30}) {
+        EXPECT_EQ(it8.GetRgb(set, 0), Measured_IT8::kBadSet);
+        EXPECT_EQ(it8.GetLab(set, 0), Measured_IT8::kBadSet);  // the set is checked before the column
+    }
+    EXPECT_EQ(it8.GetCmyk(0, 4), Measured_IT8::kBadChannel);
+    EXPECT_EQ(it8.GetCmyk(0, -1), Measured_IT8::kBadChannel);
+    EXPECT_EQ(it8.GetChannel(0, 7), Measured_IT8::kBadChannel);
+    EXPECT_EQ(it8.GetRgb(0, 3), Measured_IT8::kBadChannel);
+    EXPECT_EQ(it8.GetLab(0, 3), Measured_IT8::kBadChannel);
 }
 
 TEST(CgatsReaderFailures, EachCodeByAMinimalFile) {
@@ -162,6 +153,7 @@ TEST(CgatsReaderFailures, EachCodeByAMinimalFile) {
         const char* what;
         std::string text;
         int code;
+        int line = 0;  // where a refused read stopped, counted as an editor counts lines; checked when set
     } cases[] = {
         {"sets 0", kHead + "NUMBER_OF_SETS 0\nBEGIN_DATA\nEND_DATA\n", kIt8NoSets},
         {"sets absent", kHead + "BEGIN_DATA\n1 2 3\nEND_DATA\n", kIt8NoSets},
@@ -175,7 +167,10 @@ TEST(CgatsReaderFailures, EachCodeByAMinimalFile) {
         {"empty file", "", kIt8NoDataBlock},
         {"ends in data", kHead + "NUMBER_OF_SETS 2\nBEGIN_DATA\n1 2 3\n", kIt8EndsInDataBlock},
         {"too few sets", kHead + "NUMBER_OF_SETS 3\nBEGIN_DATA\n1 2 3\nEND_DATA\n", kIt8TooFewSets},
-        {"row short", kHead + "NUMBER_OF_SETS 2\nBEGIN_DATA\n1 2 3\n2 3\nEND_DATA\n", kIt8RowFieldCount},
+        {"row short", kHead + "NUMBER_OF_SETS 2\nBEGIN_DATA\n1 2 3\n2 3\nEND_DATA\n", kIt8RowFieldCount, 8},
+        // A lone CR and CR LF end one line each, a blank line included.
+        {"row short, CR", Cgats("ID CMYK_C LAB_L", {"1 0 95", "2 0"}, "\r", "\r"), kIt8RowFieldCount, 9},
+        {"row short, CR LF", Cgats("ID CMYK_C LAB_L", {"1 0 95", "2 0"}, "\r\n", "\r\n"), kIt8RowFieldCount, 9},
         {"row long", kHead + "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 2 3 4\nEND_DATA\n", kIt8RowFieldCount},
         {"too many sets", kHead + "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 2 3\n2 3 4\nEND_DATA\n", kIt8TooManySets},
         // Two names alike: the field count is 3 while LAB_L stands in column 3, past a row.
@@ -206,8 +201,10 @@ TEST(CgatsReaderFailures, EachCodeByAMinimalFile) {
         Measured_IT8 it8;
         ASSERT_EQ(it8.ReadIt8(good), 0);
         EXPECT_EQ(it8.ReadIt8(WriteText(dir, "t.it8", c.text)), c.code) << c.what;
+        EXPECT_TRUE((c.code != 0 && !c.line) || it8.FailureLine() == c.line) << c.what << ": " << it8.FailureLine();
         if (c.code != 0) ExpectEmpty(it8, c.what);
     }
+    EXPECT_STREQ(It8ErrorText(kIt8RowFieldCount), "a row has another number of values than the data format");
 }
 
 TEST(CgatsReaderFailures, WhatIsNotARegularFileCannotBeOpened) {
@@ -220,21 +217,4 @@ TEST(CgatsReaderFailures, WhatIsNotARegularFileCannotBeOpened) {
         EXPECT_EQ(it8.ReadIt8(path), kIt8CannotOpen) << path;
         ExpectEmpty(it8, path);
     }
-}
-
-// A refused file says where the reader stopped, counting lines as an editor does (LF, CR LF or a
-// lone CR each end one), so that the user can be told which line to look at.
-TEST(CgatsReader, AFailedReadKeepsTheLineItStoppedOn) {
-    for (const std::string eol : {"\n", "\r\n", "\r"}) {
-        const std::string text = "CGATS.17" + eol + "NUMBER_OF_SETS 2" + eol + eol + "BEGIN_DATA_FORMAT" + eol +
-                                 "ID CMYK_C LAB_L" + eol + "END_DATA_FORMAT" + eol + "BEGIN_DATA" + eol + "1 0 95" + eol +
-                                 "2 0" + eol + "END_DATA" + eol;
-        Measured_IT8 it8;
-        EXPECT_EQ(Read(it8, text), kIt8RowFieldCount);
-        EXPECT_EQ(it8.FailureLine(), 9) << "line end " << (eol == "\n" ? "LF" : eol == "\r" ? "CR" : "CRLF");
-    }
-    Measured_IT8 it8;
-    ASSERT_EQ(Read(it8, Cgats("ID CMYK_C LAB_L", {"1 0 95"})), 0);
-    EXPECT_EQ(it8.FailureLine(), 0);
-    EXPECT_STREQ(It8ErrorText(kIt8RowFieldCount), "a row has another number of values than the data format");
 }

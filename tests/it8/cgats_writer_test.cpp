@@ -24,18 +24,6 @@ using namespace vantrel::test;
 
 namespace {
 
-// A record: kind, sample number, device values, Lab, XYZ.
-PatchRecord Record(uint32_t kind, uint32_t sample, std::array<double, 7> device, std::array<double, 3> lab,
-                   std::array<double, 3> xyz) {
-    PatchRecord r;
-    r.kind = kind;
-    r.sampleNumber = sample;
-    std::copy(device.begin(), device.end(), r.device);
-    std::copy(lab.begin(), lab.end(), r.lab);
-    std::copy(xyz.begin(), xyz.end(), r.xyz);
-    return r;
-}
-
 // Writes with a decimal point and returns the file's lines.
 std::vector<std::string> WrittenLines(const std::vector<PatchRecord>& records, int32_t strips = 0,
                                       int32_t columns = 0, int32_t border = 0) {
@@ -63,10 +51,9 @@ const Measured_IT8 kEmpty;
 }  // namespace
 
 TEST(CgatsWriter, CmykRowTextAndTheWholeFile) {
-    TempDir dir;
     const std::vector<PatchRecord> records = {
-        Record(4, 7, {12.5, 0, 100, 0}, {50, 0, 0}, {18.42, 18.42, 18.42}),
-        Record(4, 1234, {0.125, 99.999, 0, 5}, {-0.00001, 1.23456, -7.5}, {0, 100, 82.49})};
+        PatchRecord{4, 7, {12.5, 0, 100, 0}, {50, 0, 0}, {18.42, 18.42, 18.42}},
+        PatchRecord{4, 1234, {0.125, 99.999, 0, 5}, {-0.00001, 1.23456, -7.5}, {0, 100, 82.49}}};
     EXPECT_EQ(WrittenLines(records),
               (std::vector<std::string>{
                   "IT8", "NUMBER_OF_FIELDS 11", "BEGIN_DATA_FORMAT",
@@ -77,8 +64,8 @@ TEST(CgatsWriter, CmykRowTextAndTheWholeFile) {
 }
 
 TEST(CgatsWriter, KeywordLinesOnlyWhenAskedAndRgbPercentagesInverted) {
-    const std::vector<PatchRecord> records = {Record(3, 1, {0, 50, 100}, {1, 2, 3}, {4, 5, 6}),
-                                              Record(3, 2, {39.2, 10, 0.2}, {1, 2, 3}, {4, 5, 6})};
+    const std::vector<PatchRecord> records = {PatchRecord{3, 1, {0, 50, 100}, {1, 2, 3}, {4, 5, 6}},
+                                              PatchRecord{3, 2, {39.2, 10, 0.2}, {1, 2, 3}, {4, 5, 6}}};
     auto lines = WrittenLines(records);
     EXPECT_EQ(lines[5], "NUMBER_OF_SETS 2");
     EXPECT_EQ(lines[7], "1\t0\t50\t100\t1\t2\t3\t4\t5\t6");
@@ -98,7 +85,7 @@ TEST(CgatsWriter, KeywordLinesOnlyWhenAskedAndRgbPercentagesInverted) {
 
 TEST(CgatsWriter, ResultsForMissingRecordsUncreatableFilesAndShortArrays) {
     TempDir dir;
-    const std::vector<PatchRecord> records(2, Record(4, 1, {}, {0, 0, 0}, {0, 0, 0}));
+    const std::vector<PatchRecord> records(2, PatchRecord{4, 1});
     EXPECT_EQ(kEmpty.WriteIt8(dir.File("a.it8"), nullptr, 0, 2, 0, 0, 0), kIt8WriteNoRecords);
     EXPECT_FALSE(std::filesystem::exists(dir.File("a.it8")));
     EXPECT_EQ(kEmpty.WriteIt8(dir.File("no/such/dir/a.it8"), records, 2, 0, 0, 0), kIt8WriteCannotCreate);
@@ -151,9 +138,11 @@ TEST(CgatsWriter, RealDataReadsAsParsedAndRoundTripsInEveryLayoutThroughUsAndLcm
         std::vector<PatchRecord> records;
         for (int i = 0; i < n; ++i) {
             const double c = it8.GetCmyk(i, 0), m = it8.GetCmyk(i, 1), y = it8.GetCmyk(i, 2), k = it8.GetCmyk(i, 3);
-            records.push_back(Record(kind, static_cast<uint32_t>(i + 1), {c, m, y, k, c / 3, m / 7, y + k / 9},
-                                     {it8.GetLab(i, 0), it8.GetLab(i, 1), it8.GetLab(i, 2)},
-                                     {it8.GetXyz(i, 0), it8.GetXyz(i, 1), it8.GetXyz(i, 2)}));
+            records.push_back(PatchRecord{kind,
+                                          static_cast<uint32_t>(i + 1),
+                                          {c, m, y, k, c / 3, m / 7, y + k / 9},
+                                          {it8.GetLab(i, 0), it8.GetLab(i, 1), it8.GetLab(i, 2)},
+                                          {it8.GetXyz(i, 0), it8.GetXyz(i, 1), it8.GetXyz(i, 2)}});
         }
         if (kind == 4) {  // set count 0 takes the object's
             ASSERT_EQ(it8.WriteIt8(path, records, 0, 0, 0, 0), 0);
@@ -204,7 +193,7 @@ TEST(CgatsWriter, AGermanUserWritesDecimalCommasWithoutGrouping) {
     ScopedEnv path("LOCPATH", locales.c_str());
     ScopedEnv german("LC_ALL", "de_DE.UTF-8");
     TempDir dir;
-    std::vector<PatchRecord> records(1500, Record(4, 1, {12.5, 0, 100, 0}, {50, 0, 0}, {18.42, 18.42, 18.42}));
+    std::vector<PatchRecord> records(1500, PatchRecord{4, 1, {12.5, 0, 100, 0}, {50, 0, 0}, {18.42, 18.42, 18.42}});
     records[1499].sampleNumber = 1500;
     const std::string file = dir.File("de.it8");
     ASSERT_EQ(kEmpty.WriteIt8(file, records, 1500, 0, 0, 0), 0);

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 
 #include "helpers/cgats_files.h"
 #include "support/platform.h"
@@ -15,38 +14,37 @@ using namespace vantrel;
 
 TEST(FixedFiles, OnlyARegularFileOfThisUserThatOthersCannotWriteIsRead) {
     test::TempDir dir;
-    const std::string own = test::WriteText(dir, "own.txt", "10\n20\n");
-    ::chmod(own.c_str(), 0644);
+    auto file = [&dir](const char* name, mode_t mode) {
+        const std::string path = test::WriteText(dir, name, "10\n20\n");
+        ::chmod(path.c_str(), mode);
+        return path;
+    };
+    const std::string own = file("own.txt", 0644), other = file("other.txt", 0644);
+    std::filesystem::create_symlink(own, dir.File("link.txt"));
+    ::mkfifo(dir.File("fifo").c_str(), 0600);
+    // Root can hand a file to another user: then it is someone else's.
+    const bool handedOver = ::geteuid() == 0 && ::chown(other.c_str(), 65534, 65534) == 0;
     const struct {
         const char* what;
-        std::function<std::string()> make;
+        std::string path;
         bool trusted;
     } cases[] = {
-        {"own file, 0644", [&] { return own; }, true},
-        {"own file, 0600", [&] { const auto p = test::WriteText(dir, "a.txt", "1\n"); ::chmod(p.c_str(), 0600); return p; }, true},
-        {"group-writable", [&] { const auto p = test::WriteText(dir, "g.txt", "1\n"); ::chmod(p.c_str(), 0664); return p; }, false},
-        {"world-writable", [&] { const auto p = test::WriteText(dir, "w.txt", "1\n"); ::chmod(p.c_str(), 0646); return p; }, false},
-        {"symbolic link to an own file", [&] { const auto p = dir.File("link.txt"); std::filesystem::create_symlink(own, p); return p; }, false},
-        {"FIFO", [&] { const auto p = dir.File("fifo"); ::mkfifo(p.c_str(), 0600); return p; }, false},
-        {"directory", [&] { return dir.Path(); }, false},
-        {"absent", [&] { return dir.File("absent.txt"); }, false},
-        // Root can hand a file to another user: then it is someone else's.
-        {"another user's", [&] {
-             const auto p = test::WriteText(dir, "other.txt", "1\n");
-             ::chmod(p.c_str(), 0644);
-             if (::geteuid() != 0 || ::chown(p.c_str(), 65534, 65534) != 0) return own;  // cannot be tested
-             return p;
-         }, ::geteuid() != 0},
+        {"own file, 0644", own, true},
+        {"own file, 0600", file("a.txt", 0600), true},
+        {"group-writable", file("g.txt", 0664), false},
+        {"world-writable", file("w.txt", 0646), false},
+        {"symbolic link to an own file", dir.File("link.txt"), false},
+        {"FIFO", dir.File("fifo"), false},
+        {"directory", dir.Path(), false},
+        {"absent", dir.File("absent.txt"), false},
+        {"another user's", other, !handedOver},
     };
     for (const auto& c : cases) {
-        const std::string path = c.make();
         uint64_t size = 0;
-        EXPECT_EQ(platform::FixedFileTrusted(path.c_str(), size), c.trusted) << c.what;
-        std::FILE* file = platform::OpenFixedFile(path.c_str());
-        EXPECT_EQ(file != nullptr, c.trusted) << c.what;
-        if (file) std::fclose(file);
+        EXPECT_EQ(platform::FixedFileTrusted(c.path.c_str(), size), c.trusted) << c.what;
+        EXPECT_TRUE(!c.trusted || size == 6u) << c.what << ": size " << size;
+        std::FILE* opened = platform::OpenFixedFile(c.path.c_str());
+        EXPECT_EQ(opened != nullptr, c.trusted) << c.what;
+        if (opened) std::fclose(opened);
     }
-    uint64_t size = 0;
-    ASSERT_TRUE(platform::FixedFileTrusted(own.c_str(), size));
-    EXPECT_EQ(size, 6u);
 }
