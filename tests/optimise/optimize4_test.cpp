@@ -180,6 +180,14 @@ TEST(OptimizeExports, InputTheyCannotUseGivesTheirResultAndLeavesTheFilesAlone) 
          kMeasuredNotLoaded, out},
         {"optimize3, missing table", [&](void* h) { return optimize3(h, absent.c_str(), nullptr, nullptr, 0); },
          kMeasuredNotLoaded, absent},
+        // A null name is refused as an empty one.
+        {"optimize2, null name", [](void* h) { return optimize2(h, nullptr, nullptr, nullptr, 0); },
+         kMeasuredBadArgument, ""},
+        {"optimize3, null name", [](void* h) { return optimize3(h, nullptr, nullptr, nullptr, 0); },
+         kMeasuredBadArgument, ""},
+        {"optimize4, null names", [&o](void* h) { return optimize4(h, nullptr, &o[0], &o[1], nullptr, nullptr, 1); },
+         -1, ""},
+        {"merge, null names", [](void* h) { return mergeMCHintoCMYK(h, nullptr, nullptr, nullptr); }, -1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
