@@ -67,9 +67,9 @@ test: build build-asan build-tsan windows-if-possible
 	    ctest --output-on-failure -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/vantrel_threads_tests
 
-# The demo builds the command alone (no tests, no benchmarks) in a folder of its own. Until
-# optimize2 is in the library the loop stops after its first pass and the demo says so, then
-# shows the same loop corrected by Argyll's refine.
+# The demo builds the command alone (no tests, no benchmarks) in a folder of its own. Should the
+# loop with optimize2 stop early, the demo says so, then shows the same loop corrected by Argyll's
+# refine.
 DEMO_LOOP = $(DEMO_BUILD)/vantrel loop --passes 3 --fixtures $(FIXTURES) --report $(CURDIR)/$(DEMO_BUILD)/proof-loop-$$corrector.html \
 	    --work $(CURDIR)/$(DEMO_BUILD)/proof-loop-$$corrector --corrector $$corrector
 demo: deps-demo
