@@ -18,9 +18,6 @@ namespace {
 
 using namespace test;
 
-using LcmsProfile = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
-LcmsProfile Open(const std::string& path) { return {cmsOpenProfileFromFile(path.c_str(), "r"), &cmsCloseProfile}; }
-
 uint16_t Stretch(uint16_t v) { return static_cast<uint16_t>(std::min(65535.0, std::floor(v * 257.0 / 256 + 0.5))); }
 
 // Compares a slot with lcms2's decoding of the same tag, allowing for what the reader does on purpose:
@@ -69,7 +66,7 @@ TEST(RealProfiles, TablesReadAsLcmsDecodesThem) {
         SCOPED_TRACE(r.name);
         CProfil p;
         ASSERT_TRUE(LoadProfile(p, r.path, "A2B1", r.b2a));
-        const LcmsProfile profile = Open(r.path);
+        const LcmsProfile profile = OpenLcmsProfile(r.path);
         if (!r.matrixTrc) {
             EXPECT_EQ(p.m_Lut[0].pcs, cmsGetPCS(profile.get()) == cmsSigXYZData ? "XYZ" : "Lab");
             ExpectSlotMatches(p, 0, ReadWithLcms(r.path, r.A2BTag()));
@@ -163,7 +160,7 @@ TEST(RealProfiles, InverseAgreesWithLcmsOnTheSameTables) {
         const int n = r.matrixTrc ? 3 : 4;
         const auto forward = MakeLcmsTransform(r.path, n == 3 ? TYPE_RGB_DBL : TYPE_CMYK_DBL, true);
         const auto inverse = MakeLcmsTransform(r.path, TYPE_RGB_DBL, false);
-        const LcmsProfile profile = Open(r.path);
+        const LcmsProfile profile = OpenLcmsProfile(r.path);
         auto* pipeline = n == 4 ? static_cast<cmsPipeline*>(cmsReadTag(profile.get(), r.B2ATag())) : nullptr;
         ASSERT_TRUE(forward && (n == 3 ? inverse != nullptr : pipeline != nullptr));
         const bool xyz = p.m_Lut[1].pcs == "XYZ";

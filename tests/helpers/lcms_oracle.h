@@ -25,10 +25,15 @@ struct OracleLut {
     bool ok = false;
 };
 
+// A profile opened by lcms2, closed with its owner; null when lcms2 cannot read the file.
+using LcmsProfile = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
+inline LcmsProfile OpenLcmsProfile(const std::string& path) {
+    return LcmsProfile(cmsOpenProfileFromFile(path.c_str(), "r"), &cmsCloseProfile);
+}
+
 inline OracleLut ReadWithLcms(const std::string& path, cmsTagSignature tag) {
     OracleLut lut;
-    std::unique_ptr<void, decltype(&cmsCloseProfile)> profile(cmsOpenProfileFromFile(path.c_str(), "r"),
-                                                               &cmsCloseProfile);
+    const LcmsProfile profile = OpenLcmsProfile(path);
     auto* pipeline = profile ? static_cast<cmsPipeline*>(cmsReadTag(profile.get(), tag)) : nullptr;
     if (!pipeline) return lut;
     int curveSets = 0;
