@@ -2,7 +2,9 @@
 """Plants faults in the library one at a time and asks whether the test binary notices.
 
     tools/plant_faults.py run TREE BUILD OUT.jsonl [--sample 80] [--seed 11]
+    tools/plant_faults.py run TREE BUILD OUT.jsonl --every-test
     tools/plant_faults.py compare BEFORE.jsonl AFTER.jsonl
+    tools/plant_faults.py sole OUT.jsonl
 
 run: TREE is a git checkout of its own (its src/ is edited in place and put back with git after each
 fault), BUILD a build folder of it configured with CMake. The faults are sampled reproducibly from
@@ -13,7 +15,12 @@ that does not compile counts for neither side. Faults already in OUT are not run
 interrupted run resumes. The same sample on the same src/ gives the same faults, so two test suites
 are compared by running each against the same sample.
 
+--every-test runs the whole suite for each fault instead, without stopping at the first failure, so
+that OUT lists every test that notices it (a crash still ends the run where it happens).
+
 compare: the catch rate of each file, and the faults the first caught and the second did not.
+sole: from an --every-test run, the tests that are the only catch of some fault, and the tests that
+catch nothing alone (what deleting each would cost on that sample).
 """
 import argparse
 import json
@@ -91,8 +98,8 @@ def build(build_dir):
                           capture_output=True, text=True).returncode == 0
 
 
-def run_tests(build_dir, gtest_filter):
-    env = dict(os.environ, GTEST_FAIL_FAST="1")
+def run_tests(build_dir, gtest_filter, fail_fast=True):
+    env = dict(os.environ, GTEST_FAIL_FAST="1" if fail_fast else "0")
     try:
         r = subprocess.run([str(build_dir / "tests" / "vantrel_tests"), "--gtest_filter=" + gtest_filter,
                             "--gtest_brief=1"], capture_output=True, text=True, timeout=600, env=env)
@@ -124,9 +131,11 @@ def run(args):
             if not build(build_dir):
                 result = {"status": "does not compile"}
             else:
-                first = FIRST.get(fault["file"].split("/")[1])
+                first = None if args.every_test else FIRST.get(fault["file"].split("/")[1])
                 how, failed = run_tests(build_dir, first) if first else ("passed", [])
-                if how == "passed":
+                if args.every_test:
+                    how, failed = run_tests(build_dir, "*", fail_fast=False)
+                elif how == "passed":
                     how, failed = run_tests(build_dir, "-" + first if first else "*")
                 result = {"status": "missed" if how == "passed" else "caught", "how": how, "failed": failed}
         finally:
@@ -163,6 +172,19 @@ def compare(args):
             print(f"  {i} {before[i]['where']} {before[i]['fault'][:90]} (was caught by {before[i]['failed']})")
 
 
+def sole(args):
+    results = [r for r in load(args.out).values() if r["status"] == "caught"]
+    alone, anywhere = {}, {}
+    for r in results:
+        for test in r["failed"]:
+            anywhere.setdefault(test, []).append(r["id"])
+        if len(r["failed"]) == 1:
+            alone.setdefault(r["failed"][0], []).append(r["id"])
+    print(f"{len(results)} faults caught; {sum(len(r['failed']) == 1 for r in results)} by one test only")
+    for test in sorted(anywhere, key=lambda t: (-len(alone.get(t, [])), t)):
+        print(f"  {test}: alone {len(alone.get(test, []))} {alone.get(test, [])}, with others {len(anywhere[test])}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     commands = parser.add_subparsers(dest="command", required=True)
@@ -172,11 +194,13 @@ def main():
     r.add_argument("out")
     r.add_argument("--sample", type=int, default=80)
     r.add_argument("--seed", type=int, default=11)
+    r.add_argument("--every-test", action="store_true")
     c = commands.add_parser("compare")
     c.add_argument("before")
     c.add_argument("after")
+    commands.add_parser("sole").add_argument("out")
     args = parser.parse_args()
-    run(args) if args.command == "run" else compare(args)
+    {"run": run, "compare": compare, "sole": sole}[args.command](args)
 
 
 if __name__ == "__main__":
