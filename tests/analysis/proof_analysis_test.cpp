@@ -13,6 +13,7 @@
 #include "helpers/lcms_oracle.h"
 #include "helpers/ti3_chart.h"
 #include "helpers/tool_handle.h"
+#include "helpers/xicclu.h"
 #include "support/platform.h"
 
 namespace fs = std::filesystem;
@@ -166,6 +167,24 @@ TEST_F(Analyse4, TheReferenceProfilePredictsAMissingReference) {
     }
     const std::array<int, 3> want = Figures(simulated, measured);  // judged against the predictions
     for (int k = 0; k < 3; ++k) EXPECT_EQ(host.out[k], want[k]);
+
+    // An RGB proof is predicted through the RGB conversion, device values on 0..255, absolute as
+    // Argyll has it (lcms2 takes a v2 display profile's media white for D50).
+    if (!fs::exists(SystemIccDir() + "sRGB.icc") || !HaveXicclu()) return;
+    Host rgbHost;
+    const std::string srgb = rgbHost.Copy(SystemIccDir() + "sRGB.icc", "srgb.icc");
+    rgbHost.Run4("", srgb, "", WriteText(rgbHost.dir, "rgb.it8", Cgats("ID RGB_R RGB_G RGB_B LAB_L LAB_A LAB_B",
+                                                                       {"1 255 255 255 95 0 0", "2 200 40 10 50 50 50"})));
+    const PlainTable rgb = ParsePlain(srgb + ".it8");
+    const auto argyll = XiccluRows("-ff -ia", srgb, {{100, 100, 100}, {200 / 2.55, 40 / 2.55, 10 / 2.55}});
+    ASSERT_EQ(rgb.rows.size(), 2u);
+    ASSERT_EQ(argyll.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        Lab3 got;
+        for (int c = 0; c < 3; ++c) got[c] = rgb.Value(i, rgb.Column(std::string("LAB_") + "LAB"[c]));
+        EXPECT_LT(Dist(got, {argyll[i][0], argyll[i][1], argyll[i][2]}), 0.2) << i;
+    }
+    EXPECT_EQ(rgb.Value(1, rgb.Column("RGB_R")), 200);
 }
 
 TEST_F(Analyse4, AProfileOfTheNeutralSizeAtTheIsdPathReplacesTheMeasurementFirst) {
