@@ -14,6 +14,10 @@ inline constexpr int kOptimize1NotLoaded = 2;
 inline constexpr int kOptimize1NotWritten = 3;
 inline constexpr int kOptimize1OutOfMemory = 4;   // a step could not get its memory; the kept state was written
 
+// Whether a step's table is kept: its mean round-trip error must be lower than the kept one's,
+// and its worst colour may be at most 0.25 dE worse.
+bool Optimize1StepHelps(double mean, double max, double keptMean, double keptMax);
+
 // The optimize1 export on a valid tool object: loads the paper profile, improves its
 // PCS-to-device table (OptimizeOutputProfile), hands back the mean and maximum round-trip error
 // x 1000 (null pointers are not written) and writes the table back into the file in place.

@@ -29,6 +29,10 @@ void DropBackup(CIterativtoolDlg& tool) { std::vector<uint16_t>().swap(tool.m_Sa
 
 }  // namespace
 
+bool Optimize1StepHelps(double mean, double max, double keptMean, double keptMax) {
+    return mean < keptMean && max <= keptMax + kMaxWorsening;
+}
+
 int CIterativtoolDlg::OptimizeOutputProfile() {
     double keptMean = 0.0, keptMax = 0.0;
     // Without a first measurement there is nothing to compare with.
@@ -48,7 +52,7 @@ int CIterativtoolDlg::OptimizeOutputProfile() {
         const int done = step == 1 ? OptimizeStep1() : OptimizeStep2();
         double mean = 0.0, max = 0.0;
         const int measured = done == kOptimiseOutOfMemory ? done : AnalyzeOutputProfile(mean, max);
-        if (measured == kOptimiseDone && mean < keptMean && max <= keptMax + kMaxWorsening) {
+        if (measured == kOptimiseDone && Optimize1StepHelps(mean, max, keptMean, keptMax)) {
             keptMean = mean;
             keptMax = max;
         } else {

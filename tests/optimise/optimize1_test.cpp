@@ -131,6 +131,13 @@ TEST(Optimize1, ExactTablesAndBadInputGiveTheirResultAndLeaveTheFileAlone) {
     g_vanishing.clear();
 }
 
+TEST(Optimize1, AStepIsKeptWhenTheMeanImprovesAndTheWorstColourIsAtMostAQuarterWorse) {
+    EXPECT_TRUE(Optimize1StepHelps(1.0, 5.25, 1.1, 5.0));
+    EXPECT_FALSE(Optimize1StepHelps(1.0, 5.26, 1.1, 5.0));
+    EXPECT_FALSE(Optimize1StepHelps(1.1, 4.0, 1.1, 5.0));
+    EXPECT_FALSE(Optimize1StepHelps(1.2, 5.0, 1.1, 5.0));
+}
+
 TEST(Optimize1, ProfilingModeMeasuresALinkThroughTheReferenceAndWritesBothSides) {
     const std::string fogra = FixtureProfile("FOGRA39L");
     if (fogra.empty()) GTEST_SKIP() << "FOGRA39L fixture not built";
