@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "eval/eval_helpers.h"
+#include "eval/gamut_record.h"
 #include "eval/table_nodes.h"
+#include "helpers/tool_handle.h"
 #include "optimise/add_to_node.h"
 #include "optimise/node_accumulator.h"
 #include "optimise/sample_weight.h"
@@ -73,6 +75,36 @@ TEST(WhiteCorrection, SameWhitesLeaveTheColourAndTheMeasuredWhiteMovesToTheWante
         for (const Lab v : {Lab{50, 20, -30}, Lab{90, -5, 60}, Lab{20, 0, 0}})
             EXPECT_LT(Difference(WhiteCorrection(p, v, white, white, 0), v), 0.05);
         EXPECT_LT(Difference(WhiteCorrection(p, white, white, wanted, 0), wanted), 0.05);
+    }
+}
+
+// Whites 1 dE apart apply half of the correction, whites 0.05 apart none of it: the paper profile's
+// white moves half-way to the measured paper, the 3CC's white node half-way to the wanted white.
+TEST(WhiteCorrection, ASmallDifferenceOfWhitesAppliesItsShare) {
+    const std::string fogra = FixtureProfile("FOGRA39L");
+    if (fogra.empty()) GTEST_SKIP() << "FOGRA39L fixture not built";
+    for (const double measured : {94.0, 94.95}) {
+        TempDir dir;
+        ToolHandle h(dir.Slash().c_str());
+        CIterativtoolDlg& tool = h.Tool();
+        tool.m_PaperName = fogra;
+        tool.LoadPaperProfile(true);
+        tool.m_RefWhite = tool.m_PaperWhite = Lab{95, 0, 0};
+        tool.m_MeasWhite = Lab{measured, 0, 0};
+        ASSERT_EQ(tool.CorrectPaperWhite(), 1);
+        EXPECT_NEAR(tool.m_Paperprof->WhiteL(1), measured == 94 ? 94.5 : 95, 0.05) << measured;
+        EXPECT_EQ(tool.m_WriteExtra, measured == 94 ? 1 : 0);  // the same paper: nothing to write
+
+        tool.m_PaperName = "";  // the wanted white as given, not the nearest the paper reaches
+        tool.m_OutprofName = dir.File("neutral.3cc");
+        tool.LoadOutprof();
+        tool.m_MeasWhite = Lab{100, 0, 0};
+        tool.m_RefWhite = Lab{measured + 5, 0, 0};
+        ASSERT_EQ(tool.CorrectOutprofWhite(), 1);
+        const int last = tool.m_Outprof->m_Lut[1].gridPoints - 1;
+        double white[CProfil::kEvalSize] = {0, 0, 0, 0, double(last), double(last / 2), double(last / 2)};
+        ReadNodeLab(*tool.m_Outprof, white, 1, false);
+        EXPECT_NEAR(white[0] / 2.55, measured == 94 ? 99.5 : 100, 0.05) << measured;
     }
 }
 
