@@ -51,9 +51,9 @@ Lab NodeLab(CProfil& p, int i, int j, int k) {
     return {r[0] / 2.55, r[1], r[2]};
 }
 
-// A patch on a node moves that node, one inside a cell each corner by its own weight:
-// optimize2 by 0.75 (node) or 0.6 x weight (corner) of half the device error the paper table
-// sees, optimize3 by 1.5 (node) or 1.0 x weight (corner) of the Lab error.
+// A patch near a node moves that node, one inside a cell each corner by its own weight: optimize2
+// by 0.75 x (1 - its distance from the node) or 0.6 x weight of half the device error the paper
+// table sees, optimize3 by 1.5 x (1 - distance) or 1.0 x weight of the Lab error.
 TEST(MeasuredCorrection, OnePatchMovesItsNodeOrItsCornersByTheStepFactor) {
     for (const bool cell : {false, true}) {
         SCOPED_TRACE(cell ? "cell" : "node");
@@ -62,13 +62,13 @@ TEST(MeasuredCorrection, OnePatchMovesItsNodeOrItsCornersByTheStepFactor) {
             const std::string paperPath = WriteFile(dir.File("paper.icc"), CyanPaper());
             CProfil paper;
             ASSERT_TRUE(LoadProfile(paper, paperPath, "A2B1", "B2A1", true));
-            const double cyan = cell ? 40.0 : 49.8047;  // L* 60 inside a cell, L* 50.195 on node (1, 1, 1)
+            const double cyan = cell ? 40.0 : 45.0;  // L* 60 inside a cell, L* 55 near node (1, 1, 1)
             const Lab wanted = CmykLab(paper, std::vector<double>{cyan * 2.55, 0, 0, 0}.data());
             const Lab printed{wanted.L + 2, 0, 0};  // lighter: more cyan, which the white corner can take
             const double error = 255.0 * 2 / 100 / 2;  // half the cyan 2 L* take on this paper
             double where[CProfil::kEvalSize] = {wanted.L * 2.55, 0, 0};
             CornerWeights w{};
-            if (cell) LocateCell(paper, where, 1, w);
+            const double g = cell ? LocateCell(paper, where, 1, w) : LocateNearestNode(paper, where, 1);
             const std::vector<uint16_t> before = paper.m_Clut[1];
 
             ToolHandle h;
@@ -83,7 +83,7 @@ TEST(MeasuredCorrection, OnePatchMovesItsNodeOrItsCornersByTheStepFactor) {
             ASSERT_TRUE(LoadProfile(out, dir.File("out.icc")));
             for (int n = 0; n < 27; ++n) {
                 const int i = n / 9, j = n / 3 % 3, k = n % 3;
-                double move = !cell && n == 13 ? 0.75 * error : 0.0;
+                double move = !cell && n == 13 ? 0.75 * (1 - g) * error : 0.0;
                 // The cell's lower corner is (1, 1, 1).
                 if (cell && i >= 1 && j >= 1 && k >= 1) move = 0.6 * w[(i - 1) * 4 + (j - 1) * 2 + (k - 1)] * error;
                 // Corners barely inside the cell take cube roots of tiny fractions: a little slack.
