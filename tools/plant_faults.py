@@ -12,8 +12,8 @@ src/: a flipped comparison (< and <=), a wrong sign, an off-by-one (+ 1 as + 2),
 ||, == for !=, a constant 10 % off. For each, vantrel_tests is rebuilt and run fail-fast, the suites
 of the fault's own folder first; the fault is caught when a test fails, crashes or hangs. A fault
 that does not compile counts for neither side. Faults already in OUT are not run again, so an
-interrupted run resumes. The same sample on the same src/ gives the same faults, so two test suites
-are compared by running each against the same sample.
+interrupted run resumes. The same seed draws the same faults from the lines that two trees share, so
+two test suites are compared by running each against the same sample, even across small code edits.
 
 --every-test runs the whole suite for each fault instead, without stopping at the first failure, so
 that OUT lists every test that notices it (a crash still ends the run where it happens).
@@ -23,10 +23,10 @@ sole: from an --every-test run, the tests that are the only catch of some fault,
 catch nothing alone (what deleting each would cost on that sample).
 """
 import argparse
+import hashlib
 import json
 import os
 import pathlib
-import random
 import re
 import subprocess
 import sys
@@ -77,9 +77,12 @@ def candidates(tree):
 
 
 def sample(tree, count, seed):
-    """At most one fault per file until every file has one, then a second per file."""
-    pool = candidates(tree)
-    random.Random(seed).shuffle(pool)
+    """At most one fault per file until every file has one, then a second per file. The order comes
+    from a hash of each fault's own text, so an edit elsewhere in src/ leaves the other faults drawn."""
+    def key(fault):
+        text = f"{seed}:{fault['file']}:{fault['old'].strip()}:{fault['kind']}:{fault['new'].strip()}"
+        return hashlib.sha1(text.encode()).hexdigest(), fault["line"]
+    pool = sorted(candidates(tree), key=key)
     picked, per_file = [], {}
     for limit in (1, 2):
         for fault in pool:
