@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "eval/eval_helpers.h"
-#include "eval/gamut_record.h"
 #include "eval/table_nodes.h"
 #include "helpers/tool_handle.h"
 #include "optimise/add_to_node.h"
